@@ -1,0 +1,31 @@
+// Course image pairs: a course's rows 0-174 in NAME.kv2 and rows 175-349 in NAME.kv1, each a
+// memory-image file of the first 56011 bytes of a 56012-byte buffer holding the half's block.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "screen/block_image.h"
+#include "screen/screen.h"
+
+namespace kuoppala {
+
+constexpr std::size_t course_buffer_bytes = 56012;   // 28006 16-bit words
+constexpr std::size_t course_file_data_bytes = 56011;
+using CourseBuffer = std::array<std::uint8_t, course_buffer_bytes>;
+
+std::string upper_file_name(const std::string& course_name);  // name + ".kv2"
+std::string lower_file_name(const std::string& course_name);  // name + ".kv1"
+
+// Captures rows 0-174 into `upper` and 175-349 into `lower`.
+void capture_course(Screen& screen, CourseBuffer& upper, CourseBuffer& lower);
+// Saves both buffers (56011 bytes each), ".kv2" first.
+void save_course_files(const std::string& course_name, const CourseBuffer& upper,
+                       const CourseBuffer& lower);
+// Loads ".kv2" into `upper`, then ".kv1" into `lower`.
+void load_course_files(const std::string& course_name, CourseBuffer& upper, CourseBuffer& lower);
+// Puts `upper` at (0, 0) and `lower` at (0, 175).
+void put_course(Screen& screen, const CourseBuffer& upper, const CourseBuffer& lower,
+                PutAction action);
+
+}  // namespace kuoppala

@@ -1,0 +1,39 @@
+// Text files of code page 437 lines ended by CR LF: the item reader shared by course lists,
+// "kuoppa.dat" and directory listings, and the line writer.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kuoppala {
+
+// A file opened for reading: its bytes are read at open (error 53 when missing).
+struct TextReader {
+    std::vector<std::uint8_t> bytes;
+    std::size_t position = 0;
+};
+
+TextReader open_text_file(const std::string& name);
+TextReader text_reader_from(std::string content);  // for in-memory text
+
+// The next item by the item rules; error 62 when the end has already been reached.
+std::string read_text_item(TextReader& file);
+// The next item as a number: it ends at a comma, a space or CR; non-numeric text gives 0.
+double read_numeric_item(TextReader& file);
+// True when no further byte can be read; byte 1A counts as the end.
+bool at_end_of_file(const TextReader& file);
+
+// A file being written line by line; close_text_file replaces the file safely.
+struct TextWriter {
+    std::string name;
+    std::string bytes;
+};
+
+TextWriter create_text_file(const std::string& name);
+void write_text_line(TextWriter& file, const std::string& text);  // text + CR LF
+void close_text_file(TextWriter& file);
+
+// Appends one line (text + CR LF) to `name`, creating it when missing.
+void append_text_line(const std::string& name, const std::string& text);
+
+}  // namespace kuoppala

@@ -1,0 +1,41 @@
+// Input as the programs see it: the keyboard queue of a PC (keys of one or two characters,
+// bounded at 15) and the mouse driver's state. Filled by the input translation, read by the
+// console and the game's mouse calls.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace kuoppala {
+
+struct KeyQueue {
+    static constexpr std::size_t capacity = 15;
+    // Each key is one character, or NUL followed by the scan code.
+    std::deque<std::string> keys;
+    // Counts every key press, modifier keys included, for waits that end on a press.
+    std::uint64_t press_count = 0;
+};
+
+struct MouseState {
+    int x = 320;
+    int y = 240;
+    int buttons = 0;  // bit 0 left, bit 1 right
+    // The driver's show/hide counter: the cursor is visible while it is 0; it starts hidden (-1),
+    // show raises it to at most 0, hide lowers it.
+    int show_counter = -1;
+    // The graphics cursor: 16 screen-mask words, then 16 cursor-mask words, leftmost pixel in
+    // the most significant bit. Until a shape is set the driver shows an arrow of its own.
+    bool shape_set = false;
+    std::array<std::uint16_t, 32> shape{};
+    int hot_x = 0;
+    int hot_y = 0;
+    std::uint64_t change_count = 0;  // bumped by every move or button change
+};
+
+struct InputState {
+    KeyQueue keyboard;
+    MouseState mouse;
+};
+
+}  // namespace kuoppala

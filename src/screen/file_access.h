@@ -1,0 +1,53 @@
+// File access for both programs: every file is read, created, replaced, appended and deleted
+// here. Names are relative to the current directory, "\" and "/" both separate directories,
+// and an existing file whose name differs only in letter case is the file meant. Operating-
+// system failures become the programs' error numbers. A test switch makes chosen operations fail.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kuoppala {
+
+// The path on this file system that `name` means: separators normalised, each existing
+// component matched without regard to case; a component that does not exist is kept as given.
+std::string resolve_name(const std::string& name);
+
+// The whole content of an existing file. Errors: 53 missing, 76 missing directory, 64 bad
+// name, 70 no permission, 54/62 read failure.
+std::vector<std::uint8_t> read_file(const std::string& name);
+
+// Creates or replaces `name` with `bytes` through a temporary file in the same directory and a
+// rename, so a failure leaves the old file intact. Errors: 75 cannot create, 61 no space,
+// 76 missing directory, 64 bad name.
+void replace_file(const std::string& name, std::span<const std::uint8_t> bytes);
+
+// Appends `bytes` to `name`, creating it when missing; all of them or, on failure, none.
+void append_file(const std::string& name, std::span<const std::uint8_t> bytes);
+
+// Deletes `name` (error 53 when it does not exist).
+void delete_file(const std::string& name);
+
+struct DirectoryEntry {
+    std::string name;  // as stored on disk
+    std::uintmax_t size = 0;
+    std::int64_t modified_unix_s = 0;
+};
+
+// The files (not directories) of `directory` (empty = current), sorted by name.
+std::vector<DirectoryEntry> list_directory(const std::string& directory);
+
+// Free bytes on the file system holding `directory`.
+std::uintmax_t free_bytes(const std::string& directory);
+
+// Test switch: the next matching operations fail. `operation` is "read", "write", "append",
+// "create" or "delete"; `name_part` selects files whose name contains it (empty = any);
+// `error_number` is raised; with `after_bytes` >= 0 a write first stores that many bytes
+// (an append: keeps them) and then fails, as a full disk does. The switch is also read from
+// KUOPPALA_FAULT ("operation:name_part:error[:after_bytes]", several separated by ";").
+void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
+                  long after_bytes = -1);
+void clear_faults();
+
+}  // namespace kuoppala

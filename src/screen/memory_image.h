@@ -1,0 +1,22 @@
+// Memory-image files: a 7-byte header (0xFD, segment, offset, length n) and the first n bytes
+// of a buffer. Saving replaces the file safely (temporary file and rename).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kuoppala {
+
+constexpr std::size_t memory_image_header_size = 7;
+
+// Writes the header and the first n bytes of `buffer` to `name` (n <= buffer size, n < 65536).
+void save_memory_image(const std::string& name, std::span<const std::uint8_t> buffer,
+                       std::size_t n);
+
+// Reads the stated n bytes of `name` into the start of `buffer`; bytes past n are untouched.
+// Returns n. A stated length over the buffer's capacity, or a file shorter than 7 + n bytes,
+// raises error 54 and leaves the buffer unchanged.
+std::size_t load_memory_image(const std::string& name, std::span<std::uint8_t> buffer);
+
+}  // namespace kuoppala

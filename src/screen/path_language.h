@@ -1,0 +1,15 @@
+// The turtle path language: moves U D L R E F G H, M, the B and N prefixes, C, S and TA, with
+// scale, rotation and a fractional position kept in the Screen's PathState between calls.
+#pragma once
+#include <string_view>
+
+#include "screen/screen.h"
+
+namespace kuoppala {
+
+void draw_path(Screen& screen, std::string_view path);
+
+// Resets the path state (set_mode 12 and clear_screen do this).
+void reset_path_state(Screen& screen);
+
+}  // namespace kuoppala
