@@ -37,8 +37,6 @@ struct Frame {
     bool text_cursor_shown = false;
     int text_cursor_row = 1;
     int text_cursor_column = 1;
-    // Bumped by every change, so a device can tell whether it has something new to present.
-    std::uint64_t version = 0;
 };
 
 }  // namespace kuoppala

@@ -36,6 +36,10 @@ struct MouseState {
 struct InputState {
     KeyQueue keyboard;
     MouseState mouse;
+    // A window close: while close_as_escape is set (the editor's command loop waiting for a
+    // key) the first close queues Esc and sets close_pending; any other close ends the program.
+    bool close_as_escape = false;
+    bool close_pending = false;
 };
 
 }  // namespace kuoppala

@@ -36,6 +36,10 @@ void translate_text_input(InputState& input, std::string_view utf8);
 // The pointer moved to screen pixel (x, y), clamped to the screen, with `buttons` held.
 void translate_mouse(InputState& input, int x, int y, int buttons);
 
+// The window was closed (or a script said "quit"): queues Esc when input.close_as_escape is set
+// and no close is pending yet; otherwise throws ProgramExit{0}.
+void translate_window_close(InputState& input);
+
 // Converts UTF-8 to code page 437, dropping characters without a code.
 std::string utf8_to_cp437(std::string_view utf8);
 // Converts code page 437 bytes to UTF-8 (0 becomes a space).

@@ -1,0 +1,40 @@
+// Turning a Frame into pictures: colour indices for shots (graphics 640x480; character screen
+// 640x400 with 8x16 cells) and RGB for presenting, with the mouse cursor and text cursor that
+// only presentation adds.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/input.h"
+
+namespace kuoppala {
+
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indices;  // width * height colour indices 0-15
+};
+
+// The frame's own picture: no mouse pointer, no text cursor, blinking characters shown.
+IndexedPicture render_indexed(const Frame& frame);
+
+struct PresentOptions {
+    bool blink_on = true;         // phase of blinking characters and of the text cursor
+    bool nine_pixel_cells = false;  // character screen drawn 720x400 as on a VGA monitor
+    const MouseState* mouse = nullptr;  // the pointer, drawn when its counter shows it (graphics)
+};
+
+// The picture as presented, 0xRRGGBB per pixel; width and height are set.
+std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& options,
+                                      int& width, int& height);
+
+// Shots: ".png" an 8-bit indexed PNG of render_indexed with the 16-colour palette; ".txt" the
+// character grid as UTF-8 lines. Throws std::runtime_error when the file cannot be written.
+void write_shot(const Frame& frame, const std::string& path);
+
+// The character screen's text rows up to the last non-blank one, UTF-8, each right-trimmed.
+std::string character_screen_text(const Frame& frame);
+
+}  // namespace kuoppala

@@ -1,0 +1,18 @@
+// The sound log of KUOPPALA_SOUND_LOG: one line per sound, "START_SECONDS FREQUENCY_HZ
+// DURATION_SECONDS" (rests have frequency 0), "START_SECONDS bell" for the bell.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace kuoppala {
+
+struct SoundLog {
+    std::FILE* file = nullptr;
+};
+
+SoundLog open_sound_log_from_environment();  // no file when the variable is unset
+void log_tone(SoundLog& log, double start_s, int frequency_hz, double duration_s);
+void log_bell(SoundLog& log, double start_s);
+void close_sound_log(SoundLog& log);
+
+}  // namespace kuoppala
