@@ -1,5 +1,11 @@
 # Turns the PSF1 console font (already unpacked) into a C++ source with the 256 8x16 glyphs.
-# Called as: cmake -DPSF=<file.psf> -DOUT=<file.cpp> -P font_to_source.cmake
+# Called as: cmake -DPSF_GZ=<file.psf.gz> -DPSF=<unpacked.psf> -DOUT=<file.cpp> -P font_to_source.cmake
+get_filename_component(dir ${PSF} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND gzip -dc ${PSF_GZ} OUTPUT_FILE ${PSF} RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${PSF_GZ}")
+endif()
 file(READ ${PSF} hex HEX)
 string(SUBSTRING "${hex}" 0 4 magic)
 if(NOT magic STREQUAL "3604")
