@@ -1,0 +1,179 @@
+// The undo snapshot, the course image pair on disk, New course and the course file list.
+// Save, load and the list work on buffers of their own and take them over only when they have
+// succeeded, so a failure shows its message and leaves picture and snapshot as they were.
+#include "editor/course_files.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "editor/command_loop.h"
+#include "screen/block_image.h"
+#include "screen/command_interpreter.h"
+#include "screen/console.h"
+#include "screen/file_access.h"
+#include "screen/memory_image.h"
+#include "screen/run_error.h"
+#include "screen/surface.h"
+
+namespace kuoppala {
+
+namespace {
+
+constexpr int prompt_row = 28;
+
+struct CoursePair {
+    CourseBuffer upper;
+    CourseBuffer lower;
+};
+
+// Buffers that start as copies of the snapshot, so that the bytes past a block image carry
+// over as they do in the snapshot itself.
+std::unique_ptr<CoursePair> copy_of_snapshot(const EditorState& state) {
+    auto pair = std::make_unique<CoursePair>();
+    pair->upper = state.undo_upper;
+    pair->lower = state.undo_lower;
+    return pair;
+}
+
+void capture(Screen& screen, CoursePair& pair) {
+    get_block(screen, 0, 0, 639, 174, pair.upper);
+    get_block(screen, 0, 175, 639, 349, pair.lower);
+}
+
+void take_over(EditorState& state, const CoursePair& pair) {
+    state.undo_upper = pair.upper;
+    state.undo_lower = pair.lower;
+    state.snapshot_taken = true;
+}
+
+// The message of a failed file command on the prompt row, until a key is pressed.
+void show_failure(Screen& screen, const RunError& failure) {
+    locate(screen, prompt_row, 1);
+    print_text(screen, error_message(failure.number), true);
+    wait_key(screen);
+}
+
+std::string ask_course_name(Screen& screen) {
+    locate(screen, prompt_row, 1);
+    std::string name = prompt_input_text(screen, "Radan nimi (Ei p\x84\x84tett\x84!) : ", false);
+    locate(screen, prompt_row, 1);
+    print_text(screen, std::string(66, ' '), true);
+    return name;
+}
+
+// Raises error 5 (as putting it would) unless the block image at the start of `buffer` lies
+// wholly on the surface at (x, y) and within the buffer.
+void require_block_fits(const CourseBuffer& buffer, int x, int y) {
+    const int width = buffer[0] | (buffer[1] << 8);
+    const int height = buffer[2] | (buffer[3] << 8);
+    if (width == 0 || height == 0 || x + width > surface_width || y + height > surface_height ||
+        block_image_size(width, height) > buffer.size()) {
+        raise_error(error::illegal_function_call);
+    }
+}
+
+// Writes the pair, ".kv2" first. When the ".kv1" file cannot be written the old ".kv2" is put
+// back (or the new one removed), so the pair on disk stays as it was.
+void save_pair(const std::string& name, const CoursePair& pair) {
+    const std::string upper_name = upper_file_name(name);
+    const std::string lower_name = lower_file_name(name);
+    enum class OldUpper { absent, kept, unknown } old_state = OldUpper::unknown;
+    std::vector<std::uint8_t> old_upper;
+    try {
+        old_upper = read_file(upper_name);
+        old_state = OldUpper::kept;
+    } catch (const RunError& failure) {
+        if (failure.number == error::file_not_found) old_state = OldUpper::absent;
+    }
+    save_memory_image(upper_name, pair.upper, course_file_data_bytes);
+    try {
+        save_memory_image(lower_name, pair.lower, course_file_data_bytes);
+    } catch (const RunError&) {
+        try {
+            if (old_state == OldUpper::kept) replace_file(upper_name, old_upper);
+            if (old_state == OldUpper::absent) delete_file(upper_name);
+        } catch (const RunError&) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+void take_snapshot(Screen& screen, EditorState& state) {
+    get_block(screen, 0, 0, 639, 174, state.undo_upper);
+    get_block(screen, 0, 175, 639, 349, state.undo_lower);
+    state.snapshot_taken = true;
+}
+
+void restore_snapshot(Screen& screen, const EditorState& state) {
+    if (!state.snapshot_taken) return;
+    put_block(screen, 0, 0, state.undo_upper, PutAction::overwrite);
+    put_block(screen, 0, 175, state.undo_lower, PutAction::overwrite);
+}
+
+void save_course(Screen& screen, EditorState& state) {
+    const std::string name = ask_course_name(screen);
+    if (name.empty()) return;
+    auto pair = copy_of_snapshot(state);
+    capture(screen, *pair);
+    try {
+        save_pair(name, *pair);
+    } catch (const RunError& failure) {
+        show_failure(screen, failure);
+        return;
+    }
+    take_over(state, *pair);
+}
+
+void load_course(Screen& screen, EditorState& state) {
+    const std::string name = ask_course_name(screen);
+    if (name.empty()) return;
+    auto pair = copy_of_snapshot(state);
+    try {
+        load_memory_image(upper_file_name(name), pair->upper);
+        load_memory_image(lower_file_name(name), pair->lower);
+        require_block_fits(pair->upper, 0, 0);
+        require_block_fits(pair->lower, 0, 175);
+    } catch (const RunError& failure) {
+        show_failure(screen, failure);
+        return;
+    }
+    take_over(state, *pair);
+    restore_snapshot(screen, state);
+}
+
+bool new_course(Screen& screen) {
+    locate(screen, prompt_row, 1);
+    print_text(screen, "Uusi rata? (K/E)", true);
+    const char key = wait_key(screen);
+    locate(screen, prompt_row, 1);
+    print_text(screen, std::string(19, ' '), true);
+    return key == 'k' || key == 'K';
+}
+
+void show_file_list(Screen& screen, EditorState& state) {
+    auto pair = copy_of_snapshot(state);
+    capture(screen, *pair);
+    clear_screen(screen);
+    try {
+        run_command(screen, "dir *.kv* /w/p");
+    } catch (const RunError& failure) {
+        clear_screen(screen);
+        put_block(screen, 0, 0, pair->upper, PutAction::overwrite);
+        put_block(screen, 0, 175, pair->lower, PutAction::overwrite);
+        redraw_help_area(screen, state);
+        show_failure(screen, failure);
+        return;
+    }
+    print_text(screen, "--- Paina n\x84pp\x84int\x84 ---", true);
+    wait_keypress(screen, 0);
+    clear_screen(screen);
+    take_over(state, *pair);
+    restore_snapshot(screen, state);
+    redraw_help_area(screen, state);
+}
+
+}  // namespace kuoppala

@@ -1,0 +1,182 @@
+// The course-list editor on the character screen: the course files of a directory, listed
+// through the command interpreter into a temporary file, offered in eight columns of twenty,
+// ticked with the keys and written as a course list.
+#include "editor/course_list_editor.h"
+
+#include <memory>
+
+#include "course/text_file.h"
+#include "editor/command_loop.h"
+#include "editor/tools.h"
+#include "screen/command_interpreter.h"
+#include "screen/console.h"
+#include "screen/file_access.h"
+#include "screen/run_error.h"
+#include "screen/surface.h"
+
+namespace kuoppala {
+
+namespace {
+
+constexpr int column_count = 8;
+constexpr int rows_per_column = 20;
+constexpr int cell_width = 10;
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void delete_if_present(const std::string& name) {
+    try {
+        delete_file(name);
+    } catch (const RunError&) {
+        // Already gone.
+    }
+}
+
+void print_title(Screen& screen, const CourseListState& state) {
+    set_color(screen, 15, 1);
+    print_text(screen, std::string(80, ' '), true);
+    locate(screen, 1, 1);
+    print_text(screen, "RatalistaEditori  *  Hakemisto ");
+    set_color(screen, 10);
+    print_text(screen, state.list_directory, true);
+    set_color(screen, 7);
+}
+
+// Five items of heading, then one item per course file until the closing line that ends in
+// "bytes"; the cut names go to the name file.
+void cut_names() {
+    TextReader listing = open_text_file(listing_file);
+    TextWriter names = create_text_file(name_file);
+    for (int i = 0; i < 5; ++i) read_text_item(listing);
+    do {
+        const std::string item = read_text_item(listing);
+        if (ends_with(item, "bytes")) break;
+        write_text_line(names, cut_listing_name(item));
+    } while (!at_end_of_file(listing));
+    close_text_file(names);
+    delete_file(listing_file);
+}
+
+void read_names(Screen& screen, CourseListState& state) {
+    TextReader names = open_text_file(name_file);
+    do {
+        state.entry_count += 1;
+        state.course_entries[state.entry_count] = read_text_item(names);
+        if (state.entry_count == max_list_entries) {
+            print_text(screen, "Ohjelma osaa k\x84sitell\x84 'vain' 160 rataa...", true);
+        }
+    } while (!at_end_of_file(names) && state.entry_count != max_list_entries);
+    delete_file(name_file);
+}
+
+void draw_list(Screen& screen, const CourseListState& state) {
+    locate(screen, 22, 1);
+    set_color(screen, 15, 1);
+    print_text(screen,
+               "[Space] - Valitse/poista  [K] - Valitse kaikki  [L] - Poista kaikki" +
+                   std::string(13, ' '),
+               true);
+    print_text(screen,
+               "[Nuolin\x84pp.] - Siirry  [Esc] - Talleta  [!] - Hylk\x84\x84 lista" +
+                   std::string(22, ' '),
+               true);
+    for (int c = 0; c < column_count; ++c) {
+        for (int r = 1; r <= rows_per_column; ++r) {
+            const int i = rows_per_column * c + r;
+            locate(screen, r + 1, cell_width * c + 1);
+            set_color(screen, state.selected[i] != 0 ? 14 : 7, i == state.cursor_entry ? 1 : 0);
+            // A long name is shown as far as its cell reaches; the list gets it whole.
+            print_text(screen, state.course_entries[i].substr(0, cell_width), true);
+        }
+    }
+}
+
+void clamp_entry(CourseListState& state) {
+    if (state.cursor_entry < 1) state.cursor_entry = 1;
+    if (state.cursor_entry > max_list_entries) state.cursor_entry = max_list_entries;
+    if (state.cursor_entry > state.entry_count) state.cursor_entry = state.entry_count;
+}
+
+[[noreturn]] void discard_list(Screen& screen) {
+    set_color(screen, 7, 0);
+    clear_screen(screen);
+    print_text(screen, "Ratalista hyl\x84tty...", true);
+    print_text(screen, "", true);
+    show_quit_screen(screen);
+}
+
+[[noreturn]] void save_list(Screen& screen, const CourseListState& state) {
+    set_color(screen, 7, 0);
+    clear_screen(screen);
+    const std::string list_name = prompt_input_text(
+        screen, "Anna ratalistalle nimi (Pelkk\x84 [Enter] - hylk\x84\x84 listan) :> ", false);
+    if (list_name.empty()) discard_list(screen);
+    print_text(screen, "", true);
+    print_text(screen,
+               "K\x84ynnist\x84 Kuoppala komennolla 'KUOPPA " + list_name +
+                   "' jos haluat k\x84ytt\x84\x84",
+               true);
+    print_text(screen, "juuri tekem\x84\x84si ratalistaa.", true);
+    TextWriter list = create_text_file(list_name);
+    for (int i = 1; i <= state.entry_count; ++i) {
+        if (state.selected[i] == 1)
+            write_text_line(list, state.list_directory + state.course_entries[i]);
+    }
+    close_text_file(list);
+    show_quit_screen(screen);
+}
+
+}  // namespace
+
+std::string cut_listing_name(const std::string& item) {
+    std::size_t end = std::min<std::size_t>(item.size(), 8);
+    while (end < item.size() && item[end] != ' ' && item[end] != '\t') ++end;
+    return item.substr(0, end);
+}
+
+void run_course_list_editor(Screen& screen, const std::string& directory) {
+    auto state = std::make_unique<CourseListState>();
+    state->list_directory = directory;
+    if (!directory.empty() && directory.back() != '\\') state->list_directory += '\\';
+
+    clear_screen(screen);
+    run_command(screen, "dir " + state->list_directory + "*.kv1 > " + listing_file);
+    print_title(screen, *state);
+    try {
+        cut_names();
+        read_names(screen, *state);
+    } catch (...) {
+        // The temporary files never outlive the start, not even a failed one.
+        delete_if_present(listing_file);
+        delete_if_present(name_file);
+        throw;
+    }
+
+    for (;;) {
+        draw_list(screen, *state);
+        std::string key;
+        while (key.empty()) key = poll_key(screen);
+        if (key == key_escape) save_list(screen, *state);
+        if (key == "!") discard_list(screen);
+        if (key == extended_key(72)) state->cursor_entry -= 1;
+        if (key == extended_key(80)) state->cursor_entry += 1;
+        if (key == extended_key(75)) state->cursor_entry -= rows_per_column;
+        if (key == extended_key(77)) state->cursor_entry += rows_per_column;
+        if (key == "k") {
+            for (int i = 1; i <= state->entry_count; ++i) state->selected[i] = 1;
+        }
+        if (key == "l") {
+            for (int i = 1; i <= state->entry_count; ++i) state->selected[i] = 0;
+        }
+        if (key == " ") {
+            state->selected[state->cursor_entry] ^= 1;
+            discard_waiting_keys(screen);
+        }
+        clamp_entry(*state);
+    }
+}
+
+}  // namespace kuoppala

@@ -1,0 +1,69 @@
+// The fills: plain fill and water fill, and the two-colour fill that paints its region in the
+// working colour 6 and then replaces every colour-6 pixel of the course with one of the two
+// entered colours at random.
+#include "editor/course_files.h"
+#include "editor/tools.h"
+#include "screen/console.h"
+#include "screen/number_reading.h"
+#include "screen/random.h"
+#include "screen/run_error.h"
+#include "screen/surface.h"
+
+namespace kuoppala {
+
+namespace {
+constexpr int prompt_row = 28;
+constexpr int working_colour = 6;
+}  // namespace
+
+int colour_from_number(double value) {
+    const double rounded = round_half_even(value);
+    // A colour argument is a 16-bit integer.
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) raise_error(error::overflow);
+    return int(rounded);
+}
+
+int colour_from_text(const std::string& text) {
+    return colour_from_number(numeric_value(text));
+}
+
+void discard_waiting_keys(Screen& screen) {
+    while (!poll_key(screen).empty()) {
+    }
+}
+
+void two_colour_fill(Screen& screen, EditorState& state) {
+    take_snapshot(screen, state);
+    locate(screen, prompt_row, 1);
+    const std::string first = prompt_input_text(screen, "1. V\x84ri:> ", false);
+    locate(screen, prompt_row, 1);
+    print_text(screen, std::string(32, ' '), true);
+    locate(screen, prompt_row, 1);
+    const std::string second = prompt_input_text(screen, "2. V\x84ri:> ", false);
+    flood_fill(screen, state.cursor_x, state.cursor_y, working_colour, state.wall_colour);
+
+    const int first_colour = colour_from_text(first);
+    const int second_colour = colour_from_text(second);
+    for (int py = 0; py < course_rows; ++py) {
+        for (int px = 0; px < surface_width; ++px) {
+            if (get_pixel(screen, px, py) != working_colour) continue;
+            const int r = 1 + int(2.0f * random_unit(screen));
+            set_pixel(screen, px, py, r == 1 ? first_colour : second_colour);
+        }
+    }
+}
+
+void fill_tool(Screen& screen, EditorState& state) {
+    take_snapshot(screen, state);
+    locate(screen, prompt_row, 1);
+    const std::string entered = prompt_input_text(screen, "T\x84ytt\x94v\x84ri:> ", false);
+    flood_fill(screen, state.cursor_x, state.cursor_y, colour_from_text(entered),
+               state.wall_colour);
+}
+
+void water_fill_tool(Screen& screen, EditorState& state) {
+    take_snapshot(screen, state);
+    flood_fill(screen, state.cursor_x, state.cursor_y, 9, 9);
+}
+
+}  // namespace kuoppala

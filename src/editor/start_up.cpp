@@ -1,0 +1,91 @@
+// The editor's entry: device and screen, the choice between the course-list editor and the
+// picture editor, the closing screen and the report of a failure that ends the editor.
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "editor/command_loop.h"
+#include "editor/course_list_editor.h"
+#include "editor/editor.h"
+#include "platform/program_exit.h"
+#include "screen/command_line.h"
+#include "screen/console.h"
+#include "screen/random.h"
+#include "screen/run_error.h"
+#include "screen/surface.h"
+
+namespace kuoppala {
+
+namespace {
+
+// The picture editor: a New course ends the command loop, and the loop starts over with a
+// fresh state and a fresh picture.
+[[noreturn]] void run_picture_editor(Screen& screen) {
+    for (;;) {
+        auto state = std::make_unique<EditorState>();
+        build_start_screen(screen, *state);
+        run_command_loop(screen, *state);
+    }
+}
+
+}  // namespace
+
+void run_vallimo(Screen& screen, const std::string& command_line) {
+    if (!command_line.empty() && command_line[0] == '#') {
+        run_course_list_editor(screen, command_line.substr(1));
+    }
+    seed_random_from_clock(screen);
+    run_picture_editor(screen);
+}
+
+[[noreturn]] void show_quit_screen(Screen& screen) {
+    set_mode(screen, 0);
+    print_text(screen, "Vallimo lopetettu. N\x84kemiin!", true);
+    throw ProgramExit{0};
+}
+
+int report_fatal_error(Screen& screen, int error_number) {
+    try {
+        screen.device->input.close_as_escape = false;
+        set_mode(screen, 0);
+        if (screen.console.column != 1) print_text(screen, "", true);
+        print_text(screen, error_message(error_number), true);
+        print_text(screen, "Hit any key to return to system", false);
+        wait_key(screen);
+    } catch (const ProgramExit& exit) {
+        // A window close ends the report at once; a used-up script keeps its own status.
+        return exit.status == 0 ? 1 : exit.status;
+    } catch (const RunError&) {
+        return 1;
+    }
+    return 1;
+}
+
+int run_editor(int argc, char** argv) {
+    std::unique_ptr<Device> device;
+    try {
+        device = make_device_from_environment("vallimo");
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "vallimo: %s\n", failure.what());
+        return 2;
+    }
+    auto screen = std::make_unique<Screen>();
+    screen->device = device.get();
+    device->attach(&screen->frame);
+
+    int status = 0;
+    try {
+        run_vallimo(*screen, read_command_line(argc, argv));
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    } catch (const RunError& failure) {
+        status = report_fatal_error(*screen, failure.number);
+    } catch (const std::bad_alloc&) {
+        status = report_fatal_error(*screen, error::out_of_memory);
+    }
+    device->finish();
+    return status;
+}
+
+}  // namespace kuoppala

@@ -1,0 +1,32 @@
+// The cursor overlay and the painting tools of the picture editor: hole, fills, water edge and
+// water fill, wall drawing and removal. Each tool works from the cursor in EditorState and
+// takes the undo snapshot before it changes the picture.
+#pragma once
+#include <string>
+
+#include "editor/editor_state.h"
+#include "screen/screen.h"
+
+namespace kuoppala {
+
+void draw_cursor_overlay(Screen& screen, EditorState& state);
+void remove_cursor_overlay(Screen& screen, EditorState& state);
+
+void place_hole(Screen& screen, EditorState& state);
+void two_colour_fill(Screen& screen, EditorState& state);
+void fill_tool(Screen& screen, EditorState& state);
+void water_edge_tool(Screen& screen, EditorState& state);
+void water_fill_tool(Screen& screen, EditorState& state);
+// "+" draws with the wall colour, "-" with 2.
+void wall_tool(Screen& screen, EditorState& state, int colour);
+void text_tool(Screen& screen, EditorState& state);
+
+// The colour an entered text means: the number it begins with, rounded halves to even;
+// error 6 outside the 16-bit range.
+int colour_from_text(const std::string& text);
+int colour_from_number(double value);
+
+// Calls poll_key until the queue is empty, dropping the keys.
+void discard_waiting_keys(Screen& screen);
+
+}  // namespace kuoppala

@@ -1,0 +1,25 @@
+// The aiming gauges: the unit direction of an angle, and the power bar's height and colour.
+#pragma once
+
+namespace kuoppala {
+
+struct Direction {
+    float dx = 0;
+    float dy = 0;
+};
+
+// 0 degrees strikes to the right, angles grow anticlockwise on the screen.
+Direction direction_from_angle(float aim_angle);
+
+struct PowerBar {
+    float h = 0;     // the bar's top lies at row 388 + h
+    int colour = 0;  // 2, 14, 12 or 4 from low to high power
+};
+
+PowerBar power_bar(float power);
+
+// The gauge areas that a mouse press works on.
+bool in_power_control(int x, int y);
+bool in_dial_control(int x, int y);
+
+}  // namespace kuoppala

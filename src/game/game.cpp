@@ -1,0 +1,70 @@
+#include "game/game.h"
+
+#include <memory>
+#include <new>
+
+#include "game/stages.h"
+#include "platform/program_exit.h"
+#include "screen/command_line.h"
+#include "screen/run_error.h"
+
+namespace kuoppala {
+
+namespace {
+
+Stage run_stage(Screen& screen, GameState& game, Stage stage) {
+    switch (stage) {
+        case Stage::start_up: return game_start_up(screen, game);
+        case Stage::begin_turn: return begin_turn(screen, game);
+        case Stage::begin_stroke: return begin_stroke(screen, game);
+        case Stage::aim_and_strike: return aim_and_strike(screen, game);
+        case Stage::roll_ball: return roll_ball(screen, game);
+        case Stage::on_ball_holed: return on_ball_holed(screen, game);
+        case Stage::finish_turn: return finish_turn(screen, game);
+        case Stage::end_round: return end_round(screen, game);
+        case Stage::end_program: break;
+    }
+    return Stage::end_program;
+}
+
+}  // namespace
+
+int run_stages(Screen& screen, GameState& game, Stage first) {
+    int error_number = 0;
+    try {
+        for (Stage stage = first; stage != Stage::end_program;)
+            stage = run_stage(screen, game, stage);
+        return game.exit_status;
+    } catch (const RunError& failure) {
+        error_number = failure.number;
+    } catch (const std::bad_alloc&) {
+        error_number = error::out_of_memory;
+    }
+    show_fatal_error(screen, error_number);
+    return 0;
+}
+
+int run_game(int argc, char** argv) {
+    std::unique_ptr<Device> device;
+    try {
+        device = make_device_from_environment("kuoppa");
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+    auto screen = std::make_unique<Screen>();
+    auto game = std::make_unique<GameState>();
+    screen->device = device.get();
+    device->attach(&screen->frame);
+
+    int status = 0;
+    try {
+        game->command_line = read_command_line(argc, argv);
+        status = run_stages(*screen, *game, Stage::start_up);
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    device->finish();
+    return status;
+}
+
+}  // namespace kuoppala

@@ -1,0 +1,29 @@
+#include "game/maus.h"
+
+#include <algorithm>
+
+namespace kuoppala {
+
+void show_mouse_cursor(Screen& screen) {
+    MouseState& mouse = screen.device->input.mouse;
+    mouse.show_counter = std::min(mouse.show_counter + 1, 0);
+}
+
+void hide_mouse_cursor(Screen& screen) { --screen.device->input.mouse.show_counter; }
+
+void wait_mouse_release(Screen& screen, MouseReading& reading) {
+    Device& device = *screen.device;
+    for (;;) {
+        device.pump();
+        const MouseState& mouse = device.input.mouse;
+        const bool changed = mouse.change_count != reading.seen_change_count;
+        reading.buttons = mouse.buttons;
+        reading.x = mouse.x;
+        reading.y = mouse.y;
+        reading.seen_change_count = mouse.change_count;
+        if (reading.buttons == 0) return;
+        if (!changed) device.idle_poll();
+    }
+}
+
+}  // namespace kuoppala

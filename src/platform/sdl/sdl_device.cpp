@@ -1,0 +1,584 @@
+#include "platform/sdl/sdl_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "platform/frame_render.h"
+#include "platform/program_exit.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_speaker.h"
+#include "platform/sound_log.h"
+
+namespace kuoppala {
+
+namespace {
+
+constexpr double frame_interval_s = 1.0 / 60.0;
+// Blinking characters and the text cursor: on for half of a 0.5 s period.
+constexpr double blink_period_s = 0.5;
+// When the ball's pauses fall this far behind the clock (the program was busy elsewhere), the
+// schedule starts afresh instead of racing to catch up.
+constexpr double pause_slack_s = 0.02;
+// pump() looks at the window's events at most this often; it may be called in tight loops.
+constexpr double event_poll_interval_s = 0.001;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+static_assert(sizeof(TextCell) == 2, "cells are compared with memcmp");
+
+// What the program has seen of its input; a wait ends when this changes.
+struct InputMark {
+    std::uint64_t presses = 0;
+    std::size_t keys = 0;
+    std::uint64_t mouse_changes = 0;
+    bool close_pending = false;
+
+    bool operator==(const InputMark&) const = default;
+};
+
+InputMark mark_of(const InputState& input) {
+    return InputMark{input.keyboard.press_count, input.keyboard.keys.size(),
+                     input.mouse.change_count, input.close_pending};
+}
+
+bool cursor_visible(const Frame& frame, const MouseState& mouse) {
+    return frame.mode == DisplayMode::graphics && mouse.show_counter == 0;
+}
+
+bool same_pointer(const MouseState& a, const MouseState& b) {
+    return a.x == b.x && a.y == b.y && a.shape_set == b.shape_set && a.shape == b.shape &&
+           a.hot_x == b.hot_x && a.hot_y == b.hot_y;
+}
+
+bool frame_uses_blink(const Frame& frame) {
+    if (frame.text_cursor_shown) return true;
+    if (frame.mode != DisplayMode::character) return false;
+    return std::any_of(frame.cells.begin(), frame.cells.end(),
+                       [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
+}
+
+class SdlDevice final : public Device, private ScriptActions {
+public:
+    explicit SdlDevice(const SdlOptions& options);
+    ~SdlDevice() override;
+
+    void attach(const Frame* frame) override;
+    void pump() override;
+    void idle_poll() override;
+    void wait_input() override;
+    void wait_input_for(double seconds) override;
+    void sleep(double seconds) override;
+    void pause_passes(double passes) override;
+    double now_s() override { return elapsed_s(); }
+    LocalTime local_time() override;
+    void queue_tone(int frequency_hz, double duration_s) override;
+    void stop_sound() override;
+    double sound_end_s() override { return sound_end_s_; }
+    void bell() override;
+    void finish() override;
+
+private:
+    void write_shot(const std::string& path) override;
+    void close_window() override { translate_window_close(input); }
+
+    double elapsed_s() const {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start_counter_) /
+               counter_frequency_;
+    }
+    const Frame& frame() const { return frame_ != nullptr ? *frame_ : blank_frame_; }
+
+    void open_window();
+    void update_geometry();
+    void toggle_fullscreen();
+    void handle(const SDL_Event& event);
+    void drain_events();
+    void deliver_script();
+    void pump_all(bool rate_limited);
+    bool wait_until(double deadline_s, bool end_when_used_up);
+    void rest_until(double until_s);
+
+    bool blink_on(double now) const { return std::fmod(now, blink_period_s) < blink_period_s / 2; }
+    double next_blink_change(double now) const {
+        const double half = blink_period_s / 2;
+        return (std::floor(now / half) + 1) * half;
+    }
+    bool picture_changed(double now) const;
+    void upload(double now);
+    void draw();
+    void present(bool force);
+
+    SdlOptions options_;
+    std::optional<ScriptPlayer> player_;
+    SoundLog sound_log_;
+    SdlSpeaker speaker_;
+
+    Uint64 start_counter_ = 0;
+    double counter_frequency_ = 1;
+    double last_event_poll_s_ = -infinity;
+    double pause_due_s_ = 0;
+    double sound_end_s_ = 0;
+
+    const Frame* frame_ = nullptr;
+    Frame blank_frame_;
+
+    // The window, opened on first need.
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;    // the picture as render_rgb made it
+    SDL_Texture* upscaled_ = nullptr;   // the picture enlarged by whole pixels, then smoothed
+    int texture_w_ = 0, texture_h_ = 0;
+    int upscaled_w_ = 0, upscaled_h_ = 0;
+    PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
+    bool pointer_hidden_ = false;
+
+    // What the window shows, to re-render only when something changed.
+    std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
+    bool shown_valid_ = false;
+    bool shown_uses_blink_ = false;
+    bool shown_blink_ = true;
+    bool shown_cursor_visible_ = false;
+    MouseState shown_mouse_;
+    bool window_dirty_ = true;
+    double last_present_s_ = -infinity;
+};
+
+SdlDevice::SdlDevice(const SdlOptions& options) : options_(options) {
+    start_counter_ = SDL_GetPerformanceCounter();
+    counter_frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    if (options_.script) player_.emplace(ScriptPlayer{*options_.script});
+    sound_log_ = open_sound_log_from_environment();
+    if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+}
+
+SdlDevice::~SdlDevice() {
+    speaker_.stop();
+    if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    close_sound_log(sound_log_);
+}
+
+void SdlDevice::attach(const Frame* frame) {
+    frame_ = frame;
+    shown_valid_ = false;
+}
+
+// ---- the window
+
+void SdlDevice::open_window() {
+    if (window_ != nullptr) return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
+                     SDL_GetError());
+        throw ProgramExit{1};
+    }
+    video_ = true;
+    int scale = options_.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{};
+        const bool fits = SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+                          usable.w >= 2 * surface_width && usable.h >= 2 * surface_height;
+        scale = fits ? 2 : 1;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, surface_width * scale,
+                               surface_height * scale, flags);
+    if (window_ == nullptr) {
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
+                     SDL_GetError());
+        throw ProgramExit{1};
+    }
+    SDL_SetWindowMinimumSize(window_, surface_width / 4, surface_height / 4);
+    // No vsync: presentation is timed by the performance counter, and a blocked present would
+    // slow the ball.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", options_.title.c_str(),
+                     SDL_GetError());
+        throw ProgramExit{1};
+    }
+    SDL_StartTextInput();
+    update_geometry();
+    window_dirty_ = true;
+    shown_valid_ = false;
+}
+
+void SdlDevice::update_geometry() {
+    int output_w = 0, output_h = 0, window_w = 0, window_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    SDL_GetWindowSize(window_, &window_w, &window_h);
+    if (output_w <= 0 || output_h <= 0) {
+        output_w = window_w;
+        output_h = window_h;
+    }
+    // Mouse events come in window coordinates, which differ from pixels on a high-density screen.
+    const PictureRect output = fit_picture(output_w, output_h);
+    const double sx = output_w > 0 ? static_cast<double>(window_w) / output_w : 1.0;
+    const double sy = output_h > 0 ? static_cast<double>(window_h) / output_h : 1.0;
+    window_rect_.x = static_cast<int>(std::lround(output.x * sx));
+    window_rect_.y = static_cast<int>(std::lround(output.y * sy));
+    window_rect_.w = std::max(1, static_cast<int>(std::lround(output.w * sx)));
+    window_rect_.h = std::max(1, static_cast<int>(std::lround(output.h * sy)));
+}
+
+void SdlDevice::toggle_fullscreen() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    update_geometry();
+    window_dirty_ = true;
+}
+
+// ---- events
+
+void SdlDevice::handle(const SDL_Event& event) {
+    switch (handle_sdl_event(input, event, window_rect_)) {
+        case SdlEventEffect::toggle_fullscreen:
+            toggle_fullscreen();
+            break;
+        case SdlEventEffect::window_changed:
+            update_geometry();
+            window_dirty_ = true;
+            break;
+        case SdlEventEffect::render_reset:
+            // The textures' contents are gone; build them again at the next present.
+            if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+            upscaled_ = texture_ = nullptr;
+            texture_w_ = texture_h_ = upscaled_w_ = upscaled_h_ = 0;
+            shown_valid_ = false;
+            window_dirty_ = true;
+            break;
+        case SdlEventEffect::input:
+        case SdlEventEffect::none:
+            break;
+    }
+    // The host's pointer is hidden over the picture, where the program draws its own.
+    int wx = 0, wy = 0;
+    bool moved = true;
+    if (event.type == SDL_MOUSEMOTION) {
+        wx = event.motion.x;
+        wy = event.motion.y;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        wx = event.button.x;
+        wy = event.button.y;
+    } else {
+        moved = false;
+    }
+    if (moved) {
+        const bool inside = window_rect_.contains(wx, wy);
+        if (inside != pointer_hidden_) {
+            SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
+            pointer_hidden_ = inside;
+        }
+    }
+}
+
+void SdlDevice::drain_events() {
+    if (window_ == nullptr) return;
+    last_event_poll_s_ = elapsed_s();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+}
+
+void SdlDevice::deliver_script() {
+    if (!player_ || player_->used_up()) return;
+    const double now = elapsed_s();
+    if (now < player_->next_time_s()) return;
+    deliver_due_events(*player_, now, input, *this);
+}
+
+void SdlDevice::write_shot(const std::string& path) {
+    try {
+        kuoppala::write_shot(frame(), path);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "shot %s: %s\n", path.c_str(), error.what());
+    }
+}
+
+void SdlDevice::pump_all(bool rate_limited) {
+    if (!rate_limited || elapsed_s() - last_event_poll_s_ >= event_poll_interval_s) {
+        drain_events();
+    }
+    deliver_script();
+    present(false);
+}
+
+// ---- waits
+
+void SdlDevice::pump() { pump_all(true); }
+
+void SdlDevice::idle_poll() {
+    open_window();
+    const InputMark before = mark_of(input);
+    drain_events();
+    deliver_script();
+    if (mark_of(input) == before) {
+        if (player_ && player_->used_up()) throw ProgramExit{3};
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 1)) {
+            handle(event);
+            drain_events();
+        }
+        deliver_script();
+    }
+    present(false);
+}
+
+// Waits for window and script events until new input arrives (true) or the deadline passes.
+// Presents first, then wakes only for events, script times, blinking and a dirty window.
+bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
+    open_window();
+    const InputMark before = mark_of(input);
+    present(true);
+    for (;;) {
+        drain_events();
+        deliver_script();
+        if (mark_of(input) != before) {
+            present(false);
+            return true;
+        }
+        if (end_when_used_up && player_ && player_->used_up()) throw ProgramExit{3};
+        const double now = elapsed_s();
+        if (now >= deadline_s) return false;
+        double wake = deadline_s;
+        if (player_) wake = std::min(wake, player_->next_time_s());
+        if (shown_uses_blink_) wake = std::min(wake, next_blink_change(now));
+        if (window_dirty_) wake = std::min(wake, last_present_s_ + frame_interval_s);
+        int timeout_ms = -1;
+        if (wake < infinity) {
+            const double ms = std::ceil((wake - now) * 1000.0);
+            timeout_ms = static_cast<int>(std::clamp(ms, 1.0, 1000.0 * 3600.0));
+        }
+        SDL_Event event;
+        const int got = timeout_ms < 0 ? SDL_WaitEvent(&event)
+                                       : SDL_WaitEventTimeout(&event, timeout_ms);
+        if (got) handle(event);
+        present(false);
+    }
+}
+
+void SdlDevice::wait_input() { wait_until(infinity, true); }
+
+void SdlDevice::wait_input_for(double seconds) {
+    if (!(seconds > 0)) seconds = 0;
+    wait_until(elapsed_s() + seconds, false);
+}
+
+// Lets time pass without waiting for input, still handling events and presenting.
+void SdlDevice::rest_until(double until_s) {
+    for (;;) {
+        pump_all(false);
+        const double now = elapsed_s();
+        if (now >= until_s) return;
+        const double step = std::min(until_s - now, frame_interval_s);
+        std::this_thread::sleep_for(std::chrono::duration<double>(step));
+    }
+}
+
+void SdlDevice::sleep(double seconds) {
+    if (!(seconds > 0)) {
+        pump_all(true);
+        return;
+    }
+    rest_until(elapsed_s() + seconds);
+}
+
+void SdlDevice::pause_passes(double passes) {
+    if (!(passes > 0) || !std::isfinite(passes)) return;
+    const double now = elapsed_s();
+    if (pause_due_s_ < now - pause_slack_s) pause_due_s_ = now;
+    pause_due_s_ += passes * 1e-6;
+    if (pause_due_s_ - now >= 0.001) {
+        rest_until(pause_due_s_);
+    } else {
+        pump_all(true);
+    }
+}
+
+// ---- presenting
+
+bool SdlDevice::picture_changed(double now) const {
+    const Frame& current = frame();
+    if (!shown_valid_) return true;
+    const Frame& shown = *shown_;
+    if (current.mode != shown.mode || current.text_cursor_shown != shown.text_cursor_shown ||
+        current.text_cursor_row != shown.text_cursor_row ||
+        current.text_cursor_column != shown.text_cursor_column) {
+        return true;
+    }
+    if (current.mode == DisplayMode::graphics) {
+        if (std::memcmp(current.pixels.data(), shown.pixels.data(), current.pixels.size()) != 0)
+            return true;
+    } else if (std::memcmp(current.cells.data(), shown.cells.data(),
+                           current.cells.size() * sizeof(TextCell)) != 0) {
+        return true;
+    }
+    if (shown_uses_blink_ && blink_on(now) != shown_blink_) return true;
+    const bool visible = cursor_visible(current, input.mouse);
+    if (visible != shown_cursor_visible_) return true;
+    return visible && !same_pointer(input.mouse, shown_mouse_);
+}
+
+void SdlDevice::upload(double now) {
+    const Frame& current = frame();
+    PresentOptions options;
+    options.blink_on = blink_on(now);
+    options.nine_pixel_cells = true;
+    options.mouse = &input.mouse;
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> rgb = render_rgb(current, options, width, height);
+    if (texture_ == nullptr || width != texture_w_ || height != texture_h_) {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        texture_w_ = width;
+        texture_h_ = height;
+    }
+    if (texture_ != nullptr && !rgb.empty()) {
+        SDL_UpdateTexture(texture_, nullptr, rgb.data(), width * 4);
+    }
+
+    Frame& shown = *shown_;
+    shown.mode = current.mode;
+    shown.text_cursor_shown = current.text_cursor_shown;
+    shown.text_cursor_row = current.text_cursor_row;
+    shown.text_cursor_column = current.text_cursor_column;
+    if (current.mode == DisplayMode::graphics) {
+        shown.pixels = current.pixels;
+    } else {
+        shown.cells = current.cells;
+    }
+    shown_valid_ = true;
+    shown_uses_blink_ = frame_uses_blink(current);
+    shown_blink_ = options.blink_on;
+    shown_cursor_visible_ = cursor_visible(current, input.mouse);
+    shown_mouse_ = input.mouse;
+}
+
+// Both screens fill the same 4:3 rectangle. A whole-number enlargement is drawn with sharp
+// pixels; any other size is first enlarged by whole pixels and then smoothed down, so pixels
+// keep even widths without blurring.
+void SdlDevice::draw() {
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    const PictureRect picture = fit_picture(output_w, output_h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_ == nullptr || picture.w <= 0 || picture.h <= 0) return;
+    const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+    const bool whole = picture.w % texture_w_ == 0 && picture.h % texture_h_ == 0;
+    if (whole || !SDL_RenderTargetSupported(renderer_)) {
+        SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        return;
+    }
+    const int w = texture_w_ * std::max(1, (picture.w + texture_w_ - 1) / texture_w_);
+    const int h = texture_h_ * std::max(1, (picture.h + texture_h_ - 1) / texture_h_);
+    if (upscaled_ == nullptr || w != upscaled_w_ || h != upscaled_h_) {
+        if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+        upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_TARGET, w, h);
+        upscaled_w_ = w;
+        upscaled_h_ = h;
+        if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    if (upscaled_ == nullptr || SDL_SetRenderTarget(renderer_, upscaled_) != 0) {
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        return;
+    }
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, upscaled_, nullptr, &target);
+}
+
+// Presents when a frame interval has passed (or at once when forced) and the picture or the
+// window changed since the last present. The graphics screen opens the window.
+void SdlDevice::present(bool force) {
+    if (window_ == nullptr) {
+        if (frame().mode != DisplayMode::graphics) return;
+        open_window();
+    }
+    const double now = elapsed_s();
+    if (!force && now - last_present_s_ < frame_interval_s) return;
+    const bool changed = picture_changed(now);
+    if (!changed && !window_dirty_) return;
+    if (changed) upload(now);
+    draw();
+    SDL_RenderPresent(renderer_);
+    last_present_s_ = now;
+    window_dirty_ = false;
+}
+
+// ---- clocks and sound
+
+LocalTime SdlDevice::local_time() {
+    using namespace std::chrono;
+    const auto since_epoch =
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(since_epoch / 1000);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    LocalTime time;
+    time.year = tm.tm_year + 1900;
+    time.month = tm.tm_mon + 1;
+    time.day = tm.tm_mday;
+    time.hour = tm.tm_hour;
+    time.minute = tm.tm_min;
+    time.second = tm.tm_sec;
+    time.hundredths = static_cast<int>((since_epoch % 1000) / 10);
+    return time;
+}
+
+void SdlDevice::queue_tone(int frequency_hz, double duration_s) {
+    if (!(duration_s > 0) || !std::isfinite(duration_s)) return;
+    const double now = elapsed_s();
+    const double start = std::max(now, sound_end_s_);
+    sound_end_s_ = start + duration_s;
+    log_tone(sound_log_, start, frequency_hz, duration_s);
+    speaker_.play(frequency_hz, duration_s);
+}
+
+void SdlDevice::stop_sound() {
+    sound_end_s_ = std::min(sound_end_s_, elapsed_s());
+    speaker_.stop();
+}
+
+// The bell is mixed over the tone queue and does not delay it.
+void SdlDevice::bell() {
+    log_bell(sound_log_, elapsed_s());
+    speaker_.ring_bell();
+}
+
+void SdlDevice::finish() {
+    if (frame().mode == DisplayMode::character) {
+        const std::string text = character_screen_text(frame());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Device> make_sdl_device(const SdlOptions& options) {
+    return std::make_unique<SdlDevice>(options);
+}
+
+}  // namespace kuoppala

@@ -1,0 +1,40 @@
+// A fresh editor on a headless device for the editor's unit tests: the start screen built,
+// a device whose script lies far in the future, so that key polls find nothing and go on.
+#pragma once
+#include <memory>
+
+#include "editor/command_loop.h"
+#include "editor/editor_state.h"
+#include "platform/headless/headless_device.h"
+#include "platform/script.h"
+#include "screen/surface.h"
+
+namespace kuoppala {
+
+struct EditorFixture {
+    explicit EditorFixture(const std::string& script = "+1000 wait 1\n") {
+        HeadlessOptions options;
+        options.script = parse_script(script);
+        device = make_headless_device(options);
+        screen = std::make_unique<Screen>();
+        screen->device = device.get();
+        device->attach(&screen->frame);
+        state = std::make_unique<EditorState>();
+        build_start_screen(*screen, *state);
+    }
+    ~EditorFixture() {
+        if (screen) screen->device = nullptr;
+    }
+
+    void move_cursor_to(int x, int y) {
+        state->cursor_x = x;
+        state->cursor_y = y;
+    }
+    int pixel(int x, int y) { return get_pixel(*screen, x, y); }
+
+    std::unique_ptr<Device> device;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<EditorState> state;
+};
+
+}  // namespace kuoppala

@@ -1,0 +1,169 @@
+// The real window backend on SDL's dummy video and audio drivers: the window opens only when
+// needed, a script plays in real time through the waits, shots are written and a used-up
+// script ends the program with status 3.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "platform/sdl/sdl_device.h"
+
+namespace kuoppala {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SdlSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("KUOPPALA_SOUND_LOG");
+        directory_ = fs::temp_directory_path() /
+                     ("sdl_smoke_" + std::to_string(::getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+        frame_ = std::make_unique<Frame>();
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    std::unique_ptr<Device> device_with_script(const std::string& script_text) {
+        SdlOptions options;
+        options.title = "smoke";
+        options.scale = 1;
+        options.script = parse_script(script_text);
+        return make_sdl_device(options);
+    }
+
+    // Waits for input the way a program's key loop does, collecting the keys, until the device
+    // ends the program; returns the exit status.
+    int collect_keys(Device& device, std::vector<std::string>& keys, bool idle) {
+        try {
+            for (int i = 0; i < 100000; ++i) {
+                if (idle) {
+                    device.idle_poll();
+                } else {
+                    device.wait_input();
+                }
+                while (!device.input.keyboard.keys.empty()) {
+                    keys.push_back(device.input.keyboard.keys.front());
+                    device.input.keyboard.keys.pop_front();
+                }
+            }
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        }
+        ADD_FAILURE() << "the script never ended the program";
+        return -1;
+    }
+
+    fs::path directory_;
+    std::unique_ptr<Frame> frame_;
+};
+
+TEST_F(SdlSmoke, a_script_drives_the_waits_writes_its_shot_and_ends_with_status_3) {
+    const std::string shot = (directory_ / "screen.png").string();
+    auto device = device_with_script("key a\nkey Enter\nmouse 100 200 1\nshot " + shot + "\n");
+    frame_->mode = DisplayMode::graphics;
+    frame_->pixels[5 * surface_width + 7] = 14;
+    device->attach(frame_.get());
+
+    std::vector<std::string> keys;
+    EXPECT_EQ(collect_keys(*device, keys, false), 3);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "\r"}));
+    EXPECT_EQ(device->input.mouse.x, 100);
+    EXPECT_EQ(device->input.mouse.y, 200);
+    EXPECT_EQ(device->input.mouse.buttons, 1);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+    // An indexed PNG of the whole surface.
+    std::ifstream in(shot, std::ios::binary);
+    ASSERT_TRUE(in) << "no shot written";
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    auto be32 = [&](int at) {
+        return (bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+    };
+    EXPECT_EQ(be32(16), surface_width);
+    EXPECT_EQ(be32(20), surface_height);
+    EXPECT_EQ(bytes[25], 3) << "colour type: indexed";
+}
+
+TEST_F(SdlSmoke, idle_polls_see_the_script_keys_and_end_when_it_is_used_up) {
+    auto device = device_with_script("numlock off\nkey Kp8\nnumlock on\nkey Kp8\n");
+    frame_->mode = DisplayMode::graphics;
+    device->attach(frame_.get());
+    std::vector<std::string> keys;
+    EXPECT_EQ(collect_keys(*device, keys, true), 3);
+    EXPECT_EQ(keys, (std::vector<std::string>{std::string("\0H", 2), "8"}));
+}
+
+TEST_F(SdlSmoke, a_program_that_only_prints_opens_no_window) {
+    auto device = device_with_script("");
+    frame_->mode = DisplayMode::character;
+    frame_->cells[0].character = 'O';
+    frame_->cells[1].character = 'k';
+    device->attach(frame_.get());
+    device->pump();
+    device->sleep(0.02);
+    device->pause_passes(2000);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+    testing::internal::CaptureStdout();
+    device->finish();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Ok\n");
+}
+
+TEST_F(SdlSmoke, quit_in_a_script_closes_the_window) {
+    auto device = device_with_script("quit\n");
+    device->attach(frame_.get());
+    device->input.close_as_escape = true;
+    std::vector<std::string> keys;
+    EXPECT_EQ(collect_keys(*device, keys, false), 3);
+    EXPECT_EQ(keys, std::vector<std::string>{"\x1b"});
+
+    auto game = device_with_script("quit\n");
+    game->attach(frame_.get());
+    EXPECT_EQ(collect_keys(*game, keys, false), 0);
+}
+
+TEST_F(SdlSmoke, tones_queue_one_after_another_and_stop_clears_them) {
+    const std::string log = (directory_ / "sound.log").string();
+    setenv("KUOPPALA_SOUND_LOG", log.c_str(), 1);
+    auto device = device_with_script("");
+    const double before = device->now_s();
+    device->queue_tone(1047, 0.25);
+    device->queue_tone(0, 0.25);
+    const double after = device->now_s();
+    EXPECT_GE(device->sound_end_s(), before + 0.5);
+    EXPECT_LE(device->sound_end_s(), after + 0.5);
+    device->bell();  // mixed: the queue's end does not move
+    EXPECT_LE(device->sound_end_s(), after + 0.5);
+    device->stop_sound();
+    EXPECT_LE(device->sound_end_s(), device->now_s());
+    device.reset();
+    unsetenv("KUOPPALA_SOUND_LOG");
+
+    std::ifstream in(log);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    ASSERT_EQ(words.size(), 8u);
+    EXPECT_EQ(words[1], "1047");
+    EXPECT_EQ(words[2], "0.2500");
+    EXPECT_EQ(words[4], "0");
+    EXPECT_EQ(words[7], "bell");
+    EXPECT_NEAR(std::stod(words[3]) - std::stod(words[0]), 0.25, 0.0002);
+}
+
+}  // namespace
+}  // namespace kuoppala
