@@ -40,6 +40,31 @@ Mask text_mask(std::string_view text) {
     return mask;
 }
 
+Mask word_mask(std::string_view text, int gap) {
+    const Mask glyphs = text_mask(text);
+    std::vector<int> columns;  // source columns in order; -1 is a blank column
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int first = 8, last = -1;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 16; ++y)
+                if (glyphs.at(int(i) * 8 + x, y)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        if (last < 0) {
+            columns.insert(columns.end(), 4, -1);
+            continue;
+        }
+        if (!columns.empty()) columns.insert(columns.end(), gap, -1);
+        for (int x = first; x <= last; ++x) columns.push_back(int(i) * 8 + x);
+    }
+    Mask word = blank_mask(int(columns.size()), 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < word.width; ++x)
+            set_ink(word, x, y, columns[x] >= 0 && glyphs.at(columns[x], y));
+    return trim(word);
+}
+
 Mask trim(const Mask& mask) {
     int left = mask.width, right = -1, top = mask.height, bottom = -1;
     for (int y = 0; y < mask.height; ++y)

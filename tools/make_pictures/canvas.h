@@ -26,6 +26,10 @@ struct Mask {
 // graphics screen: 8 pixels per character, 16 rows.
 Mask text_mask(std::string_view text);
 
+// The ink of `text` set tight: each glyph's empty side columns dropped and `gap` blank columns
+// between glyphs, so that an enlarged word keeps even spacing. A blank is 4 columns wide.
+Mask word_mask(std::string_view text, int gap);
+
 // The mask cut down to the smallest rectangle that holds all of its ink.
 Mask trim(const Mask& mask);
 

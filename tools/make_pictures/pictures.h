@@ -18,7 +18,7 @@ void draw_holed(Screen& screen);
 // Draws the status panel with its labels, key help and gauge frames, on rows 352-464.
 void draw_panel(Screen& screen);
 
-struct PictureSpec {
+struct GamePicture {
     const char* file;
     int x;  // top-left corner on the screen
     int y;
@@ -28,7 +28,7 @@ struct PictureSpec {
     void (*draw)(Screen&);
 };
 
-inline constexpr std::array<PictureSpec, 4> picture_specs = {{
+inline constexpr std::array<GamePicture, 4> game_pictures = {{
     {"kuva.001", 0, 65, 640, 175, 56012, draw_title},
     {"kuva.002", 0, 240, 640, 175, 56012, draw_title},
     {"kuva.003", 270, 190, 100, 100, 5212, draw_holed},
