@@ -88,8 +88,9 @@ void draw_list(Screen& screen, const CourseListState& state) {
             const int i = rows_per_column * c + r;
             locate(screen, r + 1, cell_width * c + 1);
             set_color(screen, state.selected[i] != 0 ? 14 : 7, i == state.cursor_entry ? 1 : 0);
-            // A long name is shown as far as its cell reaches; the list gets it whole.
-            print_text(screen, state.course_entries[i].substr(0, cell_width), true);
+            // A long name is shown cut, one blank short of the next column; the list gets
+            // it whole.
+            print_text(screen, state.course_entries[i].substr(0, cell_width - 1), true);
         }
     }
 }

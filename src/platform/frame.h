@@ -37,6 +37,9 @@ struct Frame {
     bool text_cursor_shown = false;
     int text_cursor_row = 1;
     int text_cursor_column = 1;
+    // Graphics mode: the colour of the text cursor (the console's foreground colour); on the
+    // character screen the cursor takes the foreground colour of its cell.
+    std::uint8_t text_cursor_colour = 15;
 };
 
 }  // namespace kuoppala

@@ -255,8 +255,10 @@ void wait_keypress(Screen& screen, double seconds) {
         device.pump();
         if (device.input.keyboard.press_count != presses) return;
         if (seconds > 0) {
+            // Below a microsecond counts as reached: a clock kept in whole units may never
+            // get closer.
             const double remaining = deadline - device.now_s();
-            if (remaining <= 0) return;
+            if (remaining < 1e-6) return;
             device.wait_input_for(remaining);
         } else {
             device.wait_input();

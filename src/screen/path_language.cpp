@@ -118,6 +118,32 @@ void relative_move(Screen& screen, long long dx, long long dy) {
     finish_move(screen, checked_coordinate(x), checked_coordinate(y), fraction_x, fraction_y);
 }
 
+struct Direction {
+    int dx, dy;
+};
+
+// The unit offset of each move letter (y grows downward).
+Direction direction_of(char letter) {
+    switch (letter) {
+        case 'U':
+            return {0, -1};
+        case 'D':
+            return {0, 1};
+        case 'L':
+            return {-1, 0};
+        case 'R':
+            return {1, 0};
+        case 'E':
+            return {1, -1};
+        case 'F':
+            return {1, 1};
+        case 'G':
+            return {-1, 1};
+        default:
+            return {-1, -1};  // H
+    }
+}
+
 void set_angle(PathState& path, int degrees) {
     if (degrees < 0) degrees += 360;
     path.angle_set = true;
@@ -170,39 +196,9 @@ void draw_path(Screen& screen, std::string_view text) {
             case 'F':
             case 'G':
             case 'H': {
+                const Direction direction = direction_of(command);
                 const long long n = reader.number_follows() ? reader.number() : 1;
-                long long dx = 0, dy = 0;
-                switch (command) {
-                    case 'U':
-                        dy = -n;
-                        break;
-                    case 'D':
-                        dy = n;
-                        break;
-                    case 'L':
-                        dx = -n;
-                        break;
-                    case 'R':
-                        dx = n;
-                        break;
-                    case 'E':
-                        dx = n;
-                        dy = -n;
-                        break;
-                    case 'F':
-                        dx = n;
-                        dy = n;
-                        break;
-                    case 'G':
-                        dx = -n;
-                        dy = n;
-                        break;
-                    default:
-                        dx = -n;
-                        dy = -n;
-                        break;  // H
-                }
-                relative_move(screen, dx, dy);
+                relative_move(screen, direction.dx * n, direction.dy * n);
                 break;
             }
             case 'M': {

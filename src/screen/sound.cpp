@@ -20,8 +20,10 @@ Device& require_device(Screen& screen) {
 // Lets time pass until every queued sound has finished.
 void wait_for_sound_end(Device& device) {
     for (;;) {
+        // Below a microsecond counts as finished: a clock kept in whole units may never get
+        // closer.
         const double remaining = device.sound_end_s() - device.now_s();
-        if (remaining <= 0) return;
+        if (remaining < 1e-6) return;
         device.sleep(remaining);
     }
 }

@@ -30,7 +30,8 @@ TEST(Kirj, every_glyph_advances_the_pen_along_the_baseline) {
         {'6', 10}, {'7', 10}, {'8', 10}, {'9', 10}, {'0', 10}, {'@', 11}, {'.', 5},  {',', 5},
         {':', 5},  {'-', 8},  {207, 10}};
     int glyph_count = 0;
-    for (int c = 0; c < 256; ++c) glyph_count += glyph_path(static_cast<unsigned char>(c)) != nullptr;
+    for (int c = 0; c < 256; ++c)
+        glyph_count += glyph_path(static_cast<unsigned char>(c)) != nullptr;
     EXPECT_EQ(glyph_count, 51);
     for (const auto& [character, advance] : advances) {
         auto screen = graphics_screen();

@@ -56,7 +56,8 @@ TEST(WallTool, vertical_and_horizontal_walls_are_ten_pixels_wide_with_square_end
         SCOPED_TRACE(testing::Message() << c.ax << "," << c.ay << " - " << c.x << "," << c.y);
         EditorFixture editor;
         wall(editor, c.ax, c.ay, c.x, c.y);
-        expect_course(editor, [&](int x, int y) { return in_box(x, y, c.x1, c.y1, c.x2, c.y2); }, 7);
+        expect_course(
+            editor, [&](int x, int y) { return in_box(x, y, c.x1, c.y1, c.x2, c.y2); }, 7);
         EXPECT_EQ(editor.state->anchor_x, no_anchor);
     }
 }
@@ -65,12 +66,13 @@ TEST(WallTool, a_45_degree_wall_is_a_filled_band_between_its_end_squares) {
     EditorFixture editor;
     wall(editor, 100, 100, 150, 150);
     // The band: |y - x| <= 9 between the ends of its edge lines (x + y from 201 to 301).
-    expect_course(editor,
-                  [](int x, int y) {
-                      return in_box(x, y, 96, 96, 105, 105) || in_box(x, y, 146, 146, 155, 155) ||
-                             (std::abs(y - x) <= 9 && x + y >= 201 && x + y <= 301);
-                  },
-                  7);
+    expect_course(
+        editor,
+        [](int x, int y) {
+            return in_box(x, y, 96, 96, 105, 105) || in_box(x, y, 146, 146, 155, 155) ||
+                   (std::abs(y - x) <= 9 && x + y >= 201 && x + y <= 301);
+        },
+        7);
 }
 
 TEST(WallTool, a_rising_45_degree_wall_is_filled_too) {
@@ -89,25 +91,28 @@ TEST(WallTool, any_other_diagonal_is_refused_and_keeps_the_anchor) {
     EXPECT_EQ(editor.state->anchor_x, 100);
     EXPECT_EQ(editor.state->anchor_y, 100);
     // Only the anchor dot is in the picture.
-    expect_course(editor, [](int x, int y) { return x == 100 && y == 100; }, 1);
+    expect_course(
+        editor, [](int x, int y) { return x == 100 && y == 100; }, 1);
 }
 
 TEST(WallTool, wall_removal_paints_the_band_in_the_surface_colour) {
     EditorFixture editor;
     wall(editor, 100, 100, 100, 150);
     wall(editor, 100, 120, 100, 120, 2);
-    expect_course(editor,
-                  [](int x, int y) {
-                      return in_box(x, y, 96, 96, 105, 155) && !in_box(x, y, 96, 116, 105, 125);
-                  },
-                  7);
+    expect_course(
+        editor,
+        [](int x, int y) {
+            return in_box(x, y, 96, 96, 105, 155) && !in_box(x, y, 96, 116, 105, 125);
+        },
+        7);
 }
 
 TEST(Tools, undo_after_a_wall_removes_the_wall_and_the_anchor_dot) {
     EditorFixture editor;
     wall(editor, 100, 100, 100, 150);
     restore_snapshot(*editor.screen, *editor.state);
-    expect_course(editor, [](int, int) { return false; }, 7);
+    expect_course(
+        editor, [](int, int) { return false; }, 7);
 }
 
 TEST(Tools, hole_is_a_black_disc_of_radius_six) {
@@ -116,12 +121,13 @@ TEST(Tools, hole_is_a_black_disc_of_radius_six) {
     place_hole(*editor.screen, *editor.state);
     // Half widths of the rows of the radius-6 circle, for |dy| = 0 ... 6.
     const int half_width[7] = {6, 6, 6, 5, 4, 3, 2};
-    expect_course(editor,
-                  [&](int x, int y) {
-                      const int dx = std::abs(x - 200), dy = std::abs(y - 200);
-                      return dy <= 6 && dx <= half_width[dy];
-                  },
-                  0);
+    expect_course(
+        editor,
+        [&](int x, int y) {
+            const int dx = std::abs(x - 200), dy = std::abs(y - 200);
+            return dy <= 6 && dx <= half_width[dy];
+        },
+        0);
 }
 
 TEST(Tools, water_edge_closes_on_its_first_point_and_the_water_fill_fills_it) {
@@ -133,9 +139,8 @@ TEST(Tools, water_edge_closes_on_its_first_point_and_the_water_fill_fills_it) {
     }
     EXPECT_EQ(editor.state->anchor_x, no_anchor);
     const Shape square = [](int x, int y) { return in_box(x, y, 300, 100, 400, 200); };
-    expect_course(editor,
-                  [&](int x, int y) { return square(x, y) && !in_box(x, y, 301, 101, 399, 199); },
-                  9);
+    expect_course(
+        editor, [&](int x, int y) { return square(x, y) && !in_box(x, y, 301, 101, 399, 199); }, 9);
     editor.move_cursor_to(350, 150);
     water_fill_tool(*editor.screen, *editor.state);
     expect_course(editor, square, 9);
@@ -200,7 +205,8 @@ TEST(CursorOverlay, leaves_every_pixel_as_it_was) {
             }
         }
         // The band crossing the cursor's own corners: anchor just off a corner.
-        editor.move_cursor_to(anchor[0] < 0 ? 50 : anchor[0] + 5, anchor[0] < 0 ? 50 : anchor[1] + 5);
+        editor.move_cursor_to(anchor[0] < 0 ? 50 : anchor[0] + 5,
+                              anchor[0] < 0 ? 50 : anchor[1] + 5);
         draw_cursor_overlay(*editor.screen, *editor.state);
         remove_cursor_overlay(*editor.screen, *editor.state);
         ASSERT_EQ(editor.screen->frame.pixels, before);
@@ -218,11 +224,11 @@ TEST(CursorOverlay, shows_corner_marks_centre_and_rubber_band) {
     EXPECT_EQ(editor.pixel(126, 105), 15);
     EXPECT_EQ(editor.pixel(135, 96), 15);
     EXPECT_EQ(editor.pixel(135, 105), 15);
-    editor.state->anchor_x = no_anchor;
     remove_cursor_overlay(*editor.screen, *editor.state);
     editor.state->anchor_x = no_anchor;
     draw_cursor_overlay(*editor.screen, *editor.state);
     EXPECT_EQ(editor.pixel(130, 100), 0);
+    EXPECT_EQ(editor.pixel(105, 100), 2);
 }
 
 }  // namespace

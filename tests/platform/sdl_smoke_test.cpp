@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -125,13 +126,14 @@ TEST_F(SdlSmoke, a_program_that_only_prints_opens_no_window) {
 }
 
 TEST_F(SdlSmoke, quit_in_a_script_closes_the_window) {
-    auto device = device_with_script("quit\n");
-    device->attach(frame_.get());
-    device->input.close_as_escape = true;
     std::vector<std::string> keys;
-    EXPECT_EQ(collect_keys(*device, keys, false), 3);
-    EXPECT_EQ(keys, std::vector<std::string>{"\x1b"});
-
+    {
+        auto editor = device_with_script("quit\n");
+        editor->attach(frame_.get());
+        editor->input.close_as_escape = true;
+        EXPECT_EQ(collect_keys(*editor, keys, false), 3);
+        EXPECT_EQ(keys, std::vector<std::string>{"\x1b"});
+    }
     auto game = device_with_script("quit\n");
     game->attach(frame_.get());
     EXPECT_EQ(collect_keys(*game, keys, false), 0);
@@ -150,7 +152,8 @@ TEST_F(SdlSmoke, tones_queue_one_after_another_and_stop_clears_them) {
     device->bell();  // mixed: the queue's end does not move
     EXPECT_LE(device->sound_end_s(), after + 0.5);
     device->stop_sound();
-    EXPECT_LE(device->sound_end_s(), device->now_s());
+    const double end_after_stop = device->sound_end_s();
+    EXPECT_LE(end_after_stop, device->now_s());
     device.reset();
     unsetenv("KUOPPALA_SOUND_LOG");
 

@@ -1,6 +1,7 @@
 // A scripted stand-in for the device in unit tests of the console, sound and command
 // interpreter: a virtual clock, keys that arrive at chosen times, and a record of the tones.
 #pragma once
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct FakeDevice : Device {
     double queue_end_s = 0;
     int bells = 0;
     int stops = 0;
+    std::function<void()> on_wait;  // called at every blocking wait for input
 
     // Keys typed one after another, 50 ms apart, after the last pending one.
     void type(const std::vector<std::string>& keys) {
@@ -57,6 +59,7 @@ struct FakeDevice : Device {
         deliver();
     }
     void wait_input() override {
+        if (on_wait) on_wait();
         if (pending.empty()) throw ProgramExit{3};
         clock_s = std::max(clock_s, next_event_s());
         deliver();

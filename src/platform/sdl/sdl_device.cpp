@@ -66,6 +66,25 @@ bool frame_uses_blink(const Frame& frame) {
                        [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
+// Whether an OpenGL renderer runs on a software rasteriser (Mesa's llvmpipe and the like).
+bool is_software_opengl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char*(SDLCALL*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    constexpr unsigned int gl_renderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
+    if (name == nullptr) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (std::strstr(name, soft) != nullptr) return true;
+    }
+    return false;
+}
+
 class SdlDevice final : public Device, private ScriptActions {
 public:
     explicit SdlDevice(const SdlOptions& options);
@@ -82,7 +101,7 @@ public:
     LocalTime local_time() override;
     void queue_tone(int frequency_hz, double duration_s) override;
     void stop_sound() override;
-    double sound_end_s() override { return sound_end_s_; }
+    double sound_end_s() override { return std::max(sound_end_s_, elapsed_s()); }
     void bell() override;
     void finish() override;
 
@@ -101,7 +120,7 @@ private:
     void toggle_fullscreen();
     void handle(const SDL_Event& event);
     void drain_events();
-    void deliver_script();
+    bool deliver_script();
     void pump_all(bool rate_limited);
     bool wait_until(double deadline_s, bool end_when_used_up);
     void rest_until(double until_s);
@@ -111,9 +130,22 @@ private:
         const double half = blink_period_s / 2;
         return (std::floor(now / half) + 1) * half;
     }
-    bool picture_changed(double now) const;
-    void upload(double now);
-    void draw();
+    // One picture per blink phase, ready to present: the frame as render_rgb made it and the
+    // same enlarged to the picture rectangle, so a blink or a repaint costs only a copy.
+    struct Layer {
+        SDL_Texture* source = nullptr;
+        int source_w = 0, source_h = 0;
+        bool source_ready = false;
+        SDL_Texture* fitted = nullptr;
+        int fitted_w = 0, fitted_h = 0;
+        bool fitted_ready = false;
+    };
+    bool content_changed() const;
+    void remember_shown();
+    void destroy_textures();
+    void render_layer(Layer& layer, bool blink_on);
+    SDL_Texture* target_texture(SDL_Texture*& texture, int& w, int& h, int want_w, int want_h);
+    bool fit_layer(Layer& layer, const PictureRect& picture);
     void present(bool force);
 
     SdlOptions options_;
@@ -134,10 +166,9 @@ private:
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;    // the picture as render_rgb made it
-    SDL_Texture* upscaled_ = nullptr;   // the picture enlarged by whole pixels, then smoothed
-    int texture_w_ = 0, texture_h_ = 0;
-    int upscaled_w_ = 0, upscaled_h_ = 0;
+    Layer layers_[2];                   // by blink phase: 0 off, 1 on
+    SDL_Texture* enlarged_ = nullptr;   // scratch: enlarged by whole pixels before smoothing
+    int enlarged_w_ = 0, enlarged_h_ = 0;
     PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
     bool pointer_hidden_ = false;
 
@@ -145,7 +176,7 @@ private:
     std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
     bool shown_valid_ = false;
     bool shown_uses_blink_ = false;
-    bool shown_blink_ = true;
+    int presented_phase_ = -1;
     bool shown_cursor_visible_ = false;
     MouseState shown_mouse_;
     bool window_dirty_ = true;
@@ -162,8 +193,7 @@ SdlDevice::SdlDevice(const SdlOptions& options) : options_(options) {
 
 SdlDevice::~SdlDevice() {
     speaker_.stop();
-    if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    destroy_textures();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -206,7 +236,18 @@ void SdlDevice::open_window() {
     // No vsync: presentation is timed by the performance counter, and a blocked present would
     // slow the ball.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // OpenGL drawn by the processor (no graphics card, a virtual display) costs many times
+    // what SDL's own software renderer does; use that unless the user chose a driver.
+    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+        is_software_opengl(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (renderer_ == nullptr) {
+        // Straight to the window's own framebuffer, not through another OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_ == nullptr) {
         std::fprintf(stderr, "%s: cannot draw in the window: %s\n", options_.title.c_str(),
                      SDL_GetError());
@@ -257,10 +298,7 @@ void SdlDevice::handle(const SDL_Event& event) {
             break;
         case SdlEventEffect::render_reset:
             // The textures' contents are gone; build them again at the next present.
-            if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-            upscaled_ = texture_ = nullptr;
-            texture_w_ = texture_h_ = upscaled_w_ = upscaled_h_ = 0;
+            destroy_textures();
             shown_valid_ = false;
             window_dirty_ = true;
             break;
@@ -296,18 +334,19 @@ void SdlDevice::drain_events() {
     while (SDL_PollEvent(&event)) handle(event);
 }
 
-void SdlDevice::deliver_script() {
-    if (!player_ || player_->used_up()) return;
+// Delivers the script's due events; true when any of them was input.
+bool SdlDevice::deliver_script() {
+    if (!player_ || player_->used_up()) return false;
     const double now = elapsed_s();
-    if (now < player_->next_time_s()) return;
-    deliver_due_events(*player_, now, input, *this);
+    if (now < player_->next_time_s()) return false;
+    return deliver_due_events(*player_, now, input, *this);
 }
 
 void SdlDevice::write_shot(const std::string& path) {
     try {
         kuoppala::write_shot(frame(), path);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "shot %s: %s\n", path.c_str(), error.what());
+        std::fprintf(stderr, "%s\n", error.what());
     }
 }
 
@@ -327,8 +366,8 @@ void SdlDevice::idle_poll() {
     open_window();
     const InputMark before = mark_of(input);
     drain_events();
-    deliver_script();
-    if (mark_of(input) == before) {
+    const bool delivered = deliver_script();
+    if (!delivered && mark_of(input) == before) {
         if (player_ && player_->used_up()) throw ProgramExit{3};
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 1)) {
@@ -348,8 +387,8 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
     present(true);
     for (;;) {
         drain_events();
-        deliver_script();
-        if (mark_of(input) != before) {
+        const bool delivered = deliver_script();
+        if (delivered || mark_of(input) != before) {
             present(false);
             return true;
         }
@@ -413,7 +452,7 @@ void SdlDevice::pause_passes(double passes) {
 
 // ---- presenting
 
-bool SdlDevice::picture_changed(double now) const {
+bool SdlDevice::content_changed() const {
     const Frame& current = frame();
     if (!shown_valid_) return true;
     const Frame& shown = *shown_;
@@ -429,31 +468,13 @@ bool SdlDevice::picture_changed(double now) const {
                            current.cells.size() * sizeof(TextCell)) != 0) {
         return true;
     }
-    if (shown_uses_blink_ && blink_on(now) != shown_blink_) return true;
     const bool visible = cursor_visible(current, input.mouse);
     if (visible != shown_cursor_visible_) return true;
     return visible && !same_pointer(input.mouse, shown_mouse_);
 }
 
-void SdlDevice::upload(double now) {
+void SdlDevice::remember_shown() {
     const Frame& current = frame();
-    PresentOptions options;
-    options.blink_on = blink_on(now);
-    options.nine_pixel_cells = true;
-    options.mouse = &input.mouse;
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> rgb = render_rgb(current, options, width, height);
-    if (texture_ == nullptr || width != texture_w_ || height != texture_h_) {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height);
-        texture_w_ = width;
-        texture_h_ = height;
-    }
-    if (texture_ != nullptr && !rgb.empty()) {
-        SDL_UpdateTexture(texture_, nullptr, rgb.data(), width * 4);
-    }
-
     Frame& shown = *shown_;
     shown.mode = current.mode;
     shown.text_cursor_shown = current.text_cursor_shown;
@@ -466,51 +487,91 @@ void SdlDevice::upload(double now) {
     }
     shown_valid_ = true;
     shown_uses_blink_ = frame_uses_blink(current);
-    shown_blink_ = options.blink_on;
     shown_cursor_visible_ = cursor_visible(current, input.mouse);
     shown_mouse_ = input.mouse;
+    for (Layer& layer : layers_) layer.source_ready = layer.fitted_ready = false;
 }
 
-// Both screens fill the same 4:3 rectangle. A whole-number enlargement is drawn with sharp
-// pixels; any other size is first enlarged by whole pixels and then smoothed down, so pixels
-// keep even widths without blurring.
-void SdlDevice::draw() {
-    int output_w = 0, output_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-    const PictureRect picture = fit_picture(output_w, output_h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_ == nullptr || picture.w <= 0 || picture.h <= 0) return;
-    const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
-    const bool whole = picture.w % texture_w_ == 0 && picture.h % texture_h_ == 0;
-    if (whole || !SDL_RenderTargetSupported(renderer_)) {
-        SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-        return;
+void SdlDevice::destroy_textures() {
+    for (Layer& layer : layers_) {
+        if (layer.source != nullptr) SDL_DestroyTexture(layer.source);
+        if (layer.fitted != nullptr) SDL_DestroyTexture(layer.fitted);
+        layer = Layer{};
     }
-    const int w = texture_w_ * std::max(1, (picture.w + texture_w_ - 1) / texture_w_);
-    const int h = texture_h_ * std::max(1, (picture.h + texture_h_ - 1) / texture_h_);
-    if (upscaled_ == nullptr || w != upscaled_w_ || h != upscaled_h_) {
-        if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-        upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_TARGET, w, h);
-        upscaled_w_ = w;
-        upscaled_h_ = h;
-        if (upscaled_ != nullptr) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    enlarged_ = nullptr;
+    enlarged_w_ = enlarged_h_ = 0;
+}
+
+// The frame as render_rgb draws it in one blink phase (with the mouse pointer and text cursor).
+void SdlDevice::render_layer(Layer& layer, bool blink_on) {
+    PresentOptions options;
+    options.blink_on = blink_on;
+    options.nine_pixel_cells = true;
+    options.mouse = &input.mouse;
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> rgb = render_rgb(frame(), options, width, height);
+    if (layer.source == nullptr || width != layer.source_w || height != layer.source_h) {
+        if (layer.source != nullptr) SDL_DestroyTexture(layer.source);
+        layer.source = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height);
+        layer.source_w = width;
+        layer.source_h = height;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    if (upscaled_ == nullptr || SDL_SetRenderTarget(renderer_, upscaled_) != 0) {
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-        return;
+    if (layer.source != nullptr && !rgb.empty()) {
+        SDL_UpdateTexture(layer.source, nullptr, rgb.data(), width * 4);
     }
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    layer.source_ready = layer.source != nullptr;
+    layer.fitted_ready = false;
+}
+
+SDL_Texture* SdlDevice::target_texture(SDL_Texture*& texture, int& w, int& h, int want_w,
+                                       int want_h) {
+    if (texture != nullptr && w == want_w && h == want_h) return texture;
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                want_w, want_h);
+    w = want_w;
+    h = want_h;
+    return texture;
+}
+
+// Enlarges the layer once to the size of the picture rectangle, so that each present is a plain
+// copy. A whole-number enlargement keeps sharp pixels; any other size is first enlarged by whole
+// pixels and then smoothed down, so pixels keep even widths without blurring.
+bool SdlDevice::fit_layer(Layer& layer, const PictureRect& picture) {
+    if (layer.fitted_ready && layer.fitted_w == picture.w && layer.fitted_h == picture.h) {
+        return true;
+    }
+    if (!SDL_RenderTargetSupported(renderer_)) return false;
+    SDL_Texture* fitted =
+        target_texture(layer.fitted, layer.fitted_w, layer.fitted_h, picture.w, picture.h);
+    if (fitted == nullptr) return false;
+    SDL_SetTextureScaleMode(layer.source, SDL_ScaleModeNearest);
+    const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
+    bool ok = true;
+    if (whole) {
+        ok = SDL_SetRenderTarget(renderer_, fitted) == 0 &&
+             SDL_RenderCopy(renderer_, layer.source, nullptr, nullptr) == 0;
+    } else {
+        const int w = layer.source_w * ((picture.w + layer.source_w - 1) / layer.source_w);
+        const int h = layer.source_h * ((picture.h + layer.source_h - 1) / layer.source_h);
+        SDL_Texture* enlarged = target_texture(enlarged_, enlarged_w_, enlarged_h_, w, h);
+        ok = enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0 &&
+             SDL_RenderCopy(renderer_, layer.source, nullptr, nullptr) == 0 &&
+             SDL_SetRenderTarget(renderer_, fitted) == 0;
+        if (ok) {
+            SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+            ok = SDL_RenderCopy(renderer_, enlarged, nullptr, nullptr) == 0;
+        }
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, upscaled_, nullptr, &target);
+    layer.fitted_ready = ok;
+    return ok;
 }
 
-// Presents when a frame interval has passed (or at once when forced) and the picture or the
-// window changed since the last present. The graphics screen opens the window.
+// Presents when a frame interval has passed (or at once when forced) and the picture, its blink
+// phase or the window changed since the last present. The graphics screen opens the window.
 void SdlDevice::present(bool force) {
     if (window_ == nullptr) {
         if (frame().mode != DisplayMode::graphics) return;
@@ -518,12 +579,34 @@ void SdlDevice::present(bool force) {
     }
     const double now = elapsed_s();
     if (!force && now - last_present_s_ < frame_interval_s) return;
-    const bool changed = picture_changed(now);
-    if (!changed && !window_dirty_) return;
-    if (changed) upload(now);
-    draw();
+    const bool changed = content_changed();
+    if (changed) remember_shown();
+    const int phase = (shown_uses_blink_ && !blink_on(now)) ? 0 : 1;
+    if (!changed && phase == presented_phase_ && !window_dirty_) return;
+
+    Layer& layer = layers_[phase];
+    if (!layer.source_ready) render_layer(layer, phase == 1);
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+    const PictureRect picture = fit_picture(output_w, output_h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (layer.source_ready && picture.w > 0 && picture.h > 0) {
+        const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
+        if (fit_layer(layer, picture)) {
+            SDL_SetTextureScaleMode(layer.fitted, SDL_ScaleModeNearest);
+            SDL_RenderCopy(renderer_, layer.fitted, nullptr, &target);
+        } else {
+            const bool whole =
+                picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
+            SDL_SetTextureScaleMode(layer.source,
+                                    whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            SDL_RenderCopy(renderer_, layer.source, nullptr, &target);
+        }
+    }
     SDL_RenderPresent(renderer_);
     last_present_s_ = now;
+    presented_phase_ = phase;
     window_dirty_ = false;
 }
 
@@ -573,6 +656,7 @@ void SdlDevice::finish() {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }
+    close_sound_log(sound_log_);
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ PhysicalKey keypad_key(SDL_Scancode scancode) {
             return PhysicalKey::kp_period;
         case SDL_SCANCODE_KP_ENTER:
             return PhysicalKey::kp_enter;
+        case SDL_SCANCODE_KP_PLUS:
+        case SDL_SCANCODE_KP_MINUS:
+        case SDL_SCANCODE_KP_MULTIPLY:
+        case SDL_SCANCODE_KP_DIVIDE:
+            return PhysicalKey::printable;  // their characters come as text
         default:
             return PhysicalKey::other;
     }

@@ -42,7 +42,9 @@ inline std::string move_cursor(int from_x, int from_y, int x, int y) {
     return lines;
 }
 
-inline std::string move_cursor(int x, int y) { return move_cursor(5, 5, x, y); }
+inline std::string move_cursor(int x, int y) {
+    return move_cursor(5, 5, x, y);
+}
 
 inline e2e::PngIndices shot(const e2e::TempDir& dir, const std::string& name) {
     return e2e::read_png_indices(dir / name);

@@ -1,0 +1,44 @@
+// Course image pairs: the upper half (rows 0-174) in NAME.kv2 and the lower half (rows
+// 175-349) in NAME.kv1, each the first 56011 bytes of its 56012-byte buffer.
+#include "course/course_image.h"
+
+#include "screen/memory_image.h"
+
+namespace kuoppala {
+
+namespace {
+
+constexpr int half_rows = 175;
+
+}  // namespace
+
+std::string upper_file_name(const std::string& course_name) {
+    return course_name + ".kv2";
+}
+std::string lower_file_name(const std::string& course_name) {
+    return course_name + ".kv1";
+}
+
+void capture_course(Screen& screen, CourseBuffer& upper, CourseBuffer& lower) {
+    get_block(screen, 0, 0, surface_width - 1, half_rows - 1, upper);
+    get_block(screen, 0, half_rows, surface_width - 1, 2 * half_rows - 1, lower);
+}
+
+void save_course_files(const std::string& course_name, const CourseBuffer& upper,
+                       const CourseBuffer& lower) {
+    save_memory_image(upper_file_name(course_name), upper, course_file_data_bytes);
+    save_memory_image(lower_file_name(course_name), lower, course_file_data_bytes);
+}
+
+void load_course_files(const std::string& course_name, CourseBuffer& upper, CourseBuffer& lower) {
+    load_memory_image(upper_file_name(course_name), upper);
+    load_memory_image(lower_file_name(course_name), lower);
+}
+
+void put_course(Screen& screen, const CourseBuffer& upper, const CourseBuffer& lower,
+                PutAction action) {
+    put_block(screen, 0, 0, upper, action);
+    put_block(screen, 0, half_rows, lower, action);
+}
+
+}  // namespace kuoppala

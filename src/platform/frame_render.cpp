@@ -1,0 +1,293 @@
+// Pictures of a Frame: colour indices for shots, RGB with the presented cursors, indexed PNG
+// and text shots.
+#include "platform/frame_render.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/font8x16.h"
+#include "platform/input_translation.h"
+
+namespace kuoppala {
+
+namespace {
+
+constexpr int cell_width = 8;
+constexpr int cell_height = 16;
+constexpr int character_screen_height = text_rows_character * cell_height;  // 400
+
+// The mouse driver's own arrow, shown until the program sets a shape: B black, W white,
+// . the screen unchanged; the hot spot is the tip at (0, 0).
+constexpr const char* default_arrow_art[16] = {
+    "B...............", "BB..............", "BWB.............", "BWWB............",
+    "BWWWB...........", "BWWWWB..........", "BWWWWWB.........", "BWWWWWWB........",
+    "BWWWWWWWB.......", "BWWWWWWWWB......", "BWWWWWBBBBB.....", "BWWBWWB.........",
+    "BWB.BWWB........", "BB..BWWB........", "B....BWWB.......", ".....BBBB.......",
+};
+
+constexpr std::array<std::uint16_t, 32> default_arrow = [] {
+    std::array<std::uint16_t, 32> words{};
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const char c = default_arrow_art[row][column];
+            const auto bit = static_cast<std::uint16_t>(0x8000 >> column);
+            if (c == '.') words[row] |= bit;       // screen mask: keep the screen
+            if (c == 'W') words[16 + row] |= bit;  // cursor mask: invert to white
+        }
+    }
+    return words;
+}();
+
+bool is_box_drawing(std::uint8_t character) {
+    return character >= 0xC0 && character <= 0xDF;
+}
+
+// Draws the character screen into `out` (row stride `stride`), cells `cell_w` pixels wide,
+// through `colour` which maps a colour index to the output's pixel type.
+template <typename Pixel, typename Colour>
+void draw_cells(const Frame& frame, bool blink_on, int cell_w, Pixel* out, int stride,
+                Colour colour) {
+    for (int row = 0; row < text_rows_character; ++row) {
+        for (int column = 0; column < text_columns; ++column) {
+            const TextCell& cell = frame.cells[row * text_columns + column];
+            const Pixel background = colour((cell.attribute >> 4) & 7);
+            const bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+            const Pixel foreground = hidden ? background : colour(cell.attribute & 15);
+            const bool ninth_repeats = cell_w == 9 && is_box_drawing(cell.character);
+            Pixel* line = out + row * cell_height * stride + column * cell_w;
+            for (int y = 0; y < cell_height; ++y, line += stride) {
+                const std::uint8_t bits = glyph_row(cell.character, y);
+                for (int x = 0; x < cell_width; ++x)
+                    line[x] = (bits & (0x80 >> x)) ? foreground : background;
+                if (cell_w == 9) line[8] = (ninth_repeats && (bits & 1)) ? foreground : background;
+            }
+        }
+    }
+}
+
+// The colour index under a pixel of the graphics screen as presented before the mouse
+// pointer: the surface, with the text cursor's underline where it is shown.
+struct GraphicsUnderlay {
+    const Frame& frame;
+    bool cursor = false;
+    int cursor_x0 = 0, cursor_y0 = 0;
+
+    GraphicsUnderlay(const Frame& f, bool blink_on) : frame(f) {
+        cursor = frame.text_cursor_shown && blink_on;
+        const int row = std::clamp(frame.text_cursor_row, 1, text_rows_graphics);
+        const int column = std::clamp(frame.text_cursor_column, 1, text_columns);
+        cursor_x0 = (column - 1) * cell_width;
+        cursor_y0 = (row - 1) * cell_height + 14;
+    }
+    bool in_cursor(int x, int y) const {
+        return cursor && x >= cursor_x0 && x < cursor_x0 + cell_width && y >= cursor_y0 &&
+               y < cursor_y0 + 2;
+    }
+    std::uint8_t at(int x, int y) const {
+        if (in_cursor(x, y)) return frame.text_cursor_colour & 15;
+        return frame.pixels[y * surface_width + x] & 15;
+    }
+};
+
+std::runtime_error file_error(const std::string& path, int error_number) {
+    return std::runtime_error("cannot write " + path + ": " + std::strerror(error_number));
+}
+
+// The libpng part, kept free of objects with destructors because libpng reports errors by
+// jumping back to the setjmp.
+bool write_png_rows(std::FILE* file, const IndexedPicture& picture) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[16];
+    for (int i = 0; i < 16; ++i) {
+        colours[i].red = static_cast<png_byte>(palette_rgb[i] >> 16);
+        colours[i].green = static_cast<png_byte>(palette_rgb[i] >> 8);
+        colours[i].blue = static_cast<png_byte>(palette_rgb[i]);
+    }
+    png_set_PLTE(png, info, colours, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y) {
+        png_write_row(png, picture.indices.data() + static_cast<std::size_t>(y) * picture.width);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void write_png(const IndexedPicture& picture, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw file_error(path, errno);
+    const bool written = write_png_rows(file, picture);
+    const int write_errno = errno;
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    const int flush_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !flushed || !closed) {
+        std::remove(path.c_str());
+        throw file_error(path, !written ? write_errno : flush_errno);
+    }
+}
+
+// One row of code page 437 bytes, right-trimmed (NUL counts as blank), as UTF-8.
+std::string text_row(const std::uint8_t* bytes, int count) {
+    std::string row;
+    row.reserve(count);
+    for (int i = 0; i < count; ++i) row += static_cast<char>(bytes[i]);
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
+    return cp437_to_utf8(row);
+}
+
+std::string character_row(const Frame& frame, int row) {
+    std::uint8_t bytes[text_columns];
+    for (int c = 0; c < text_columns; ++c) bytes[c] = frame.cells[row * text_columns + c].character;
+    return text_row(bytes, text_columns);
+}
+
+std::string text_shot(const Frame& frame) {
+    std::string text;
+    if (frame.mode == DisplayMode::character) {
+        for (int row = 0; row < text_rows_character; ++row)
+            text += character_row(frame, row) + '\n';
+    } else {
+        for (int row = 0; row < text_rows_graphics; ++row)
+            text += text_row(frame.graphics_text.data() + row * text_columns, text_columns) + '\n';
+    }
+    return text;
+}
+
+void write_text(const std::string& text, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw file_error(path, errno);
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+    const int write_errno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        throw file_error(path, write_errno);
+    }
+}
+
+std::string lower_extension(const std::string& path) {
+    const std::size_t dot = path.find_last_of("./\\");
+    if (dot == std::string::npos || path[dot] != '.') return {};
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+}  // namespace
+
+IndexedPicture render_indexed(const Frame& frame) {
+    IndexedPicture picture;
+    picture.width = surface_width;
+    if (frame.mode == DisplayMode::graphics) {
+        picture.height = surface_height;
+        picture.indices.assign(frame.pixels.begin(), frame.pixels.end());
+        for (std::uint8_t& index : picture.indices) index &= 15;
+    } else {
+        picture.height = character_screen_height;
+        picture.indices.resize(static_cast<std::size_t>(picture.width) * picture.height);
+        draw_cells(frame, true, cell_width, picture.indices.data(), picture.width,
+                   [](int index) { return static_cast<std::uint8_t>(index); });
+    }
+    return picture;
+}
+
+std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& options, int& width,
+                                      int& height) {
+    std::vector<std::uint32_t> rgb;
+    if (frame.mode == DisplayMode::character) {
+        const int cell_w = options.nine_pixel_cells ? 9 : cell_width;
+        width = text_columns * cell_w;
+        height = character_screen_height;
+        rgb.resize(static_cast<std::size_t>(width) * height);
+        draw_cells(frame, options.blink_on, cell_w, rgb.data(), width,
+                   [](int index) { return palette_rgb[index]; });
+        if (frame.text_cursor_shown && options.blink_on) {
+            const int row = std::clamp(frame.text_cursor_row, 1, text_rows_character);
+            const int column = std::clamp(frame.text_cursor_column, 1, text_columns);
+            const TextCell& cell = frame.cells[(row - 1) * text_columns + (column - 1)];
+            const std::uint32_t colour = palette_rgb[cell.attribute & 15];
+            for (int y = 14; y < 16; ++y) {
+                std::uint32_t* line =
+                    rgb.data() + ((row - 1) * cell_height + y) * width + (column - 1) * cell_w;
+                std::fill(line, line + cell_w, colour);
+            }
+        }
+        return rgb;
+    }
+
+    width = surface_width;
+    height = surface_height;
+    rgb.resize(static_cast<std::size_t>(width) * height);
+    const GraphicsUnderlay underlay(frame, options.blink_on);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = palette_rgb[frame.pixels[i] & 15];
+    if (underlay.cursor) {
+        const std::uint32_t colour = palette_rgb[frame.text_cursor_colour & 15];
+        for (int y = underlay.cursor_y0; y < underlay.cursor_y0 + 2; ++y)
+            std::fill_n(rgb.data() + y * width + underlay.cursor_x0, cell_width, colour);
+    }
+
+    const MouseState* mouse = options.mouse;
+    if (mouse != nullptr && mouse->show_counter == 0) {
+        const std::array<std::uint16_t, 32>& shape =
+            mouse->shape_set ? mouse->shape : default_arrow;
+        const int left = mouse->x - (mouse->shape_set ? mouse->hot_x : 0);
+        const int top = mouse->y - (mouse->shape_set ? mouse->hot_y : 0);
+        for (int row = 0; row < 16; ++row) {
+            const int y = top + row;
+            if (y < 0 || y >= height) continue;
+            for (int column = 0; column < 16; ++column) {
+                const int x = left + column;
+                if (x < 0 || x >= width) continue;
+                const auto bit = static_cast<std::uint16_t>(0x8000 >> column);
+                const int screen_mask = (shape[row] & bit) ? 0xF : 0;
+                const int cursor_mask = (shape[16 + row] & bit) ? 0xF : 0;
+                const int index = (underlay.at(x, y) & screen_mask) ^ cursor_mask;
+                rgb[y * width + x] = palette_rgb[index];
+            }
+        }
+    }
+    return rgb;
+}
+
+void write_shot(const Frame& frame, const std::string& path) {
+    const std::string extension = lower_extension(path);
+    if (extension == ".png") {
+        write_png(render_indexed(frame), path);
+    } else if (extension == ".txt") {
+        write_text(text_shot(frame), path);
+    } else {
+        throw std::runtime_error("cannot write " + path + ": a shot is a .png or a .txt file");
+    }
+}
+
+std::string character_screen_text(const Frame& frame) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < text_rows_character; ++row) rows.push_back(character_row(frame, row));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows) text += row + '\n';
+    return text;
+}
+
+}  // namespace kuoppala

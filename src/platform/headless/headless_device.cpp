@@ -1,0 +1,196 @@
+// The headless device: a virtual clock in whole nanoseconds that moves only while the program
+// waits, the script's events delivered when the clock reaches them, shots and the sound log.
+#include "platform/headless/headless_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+#include "platform/frame_render.h"
+#include "platform/program_exit.h"
+#include "platform/sound_log.h"
+
+namespace kuoppala {
+
+namespace {
+
+constexpr std::int64_t ns_per_s = 1'000'000'000;
+constexpr std::int64_t poll_ns = 1'000'000;
+constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+// No single wait is longer than this (about 115 days); it keeps the clock far from overflow.
+constexpr double longest_wait_s = 1e7;
+
+std::int64_t to_ns(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return std::llround(std::min(seconds, longest_wait_s) * ns_per_s);
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
+std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+class HeadlessDevice final : public Device, private ScriptActions {
+public:
+    explicit HeadlessDevice(const HeadlessOptions& options) : start_time_(options.start_time) {
+        if (options.script) player_.emplace(ScriptPlayer{*options.script});
+        update_next_event();
+        sound_log_ = open_sound_log_from_environment();
+    }
+    ~HeadlessDevice() override { close_sound_log(sound_log_); }
+
+    void attach(const Frame* frame) override { frame_ = frame; }
+    void pump() override { deliver(); }
+    void idle_poll() override;
+    void wait_input() override;
+    void wait_input_for(double seconds) override;
+    void sleep(double seconds) override;
+    void pause_passes(double passes) override;
+    double now_s() override { return static_cast<double>(now_ns_) / ns_per_s; }
+    LocalTime local_time() override;
+    void queue_tone(int frequency_hz, double duration_s) override;
+    void stop_sound() override { sound_end_ns_ = std::min(sound_end_ns_, now_ns_); }
+    double sound_end_s() override {
+        return static_cast<double>(std::max(sound_end_ns_, now_ns_)) / ns_per_s;
+    }
+    void bell() override { log_bell(sound_log_, now_s()); }
+    void finish() override;
+
+private:
+    void write_shot(const std::string& path) override;
+    void close_window() override { translate_window_close(input); }
+
+    const Frame& frame() const { return frame_ != nullptr ? *frame_ : blank_frame_; }
+    bool used_up() const { return !player_ || player_->used_up(); }
+    void update_next_event() {
+        next_event_ns_ = used_up()
+                             ? never
+                             : std::llround(player_->next_time_s() * static_cast<double>(ns_per_s));
+    }
+    // Delivers the script's events that are due; true when any of them was input.
+    bool deliver() {
+        if (now_ns_ < next_event_ns_) return false;
+        const bool delivered = deliver_due_events(*player_, now_s(), input, *this);
+        update_next_event();
+        return delivered;
+    }
+
+    const Frame* frame_ = nullptr;
+    Frame blank_frame_;
+    std::optional<ScriptPlayer> player_;
+    LocalTime start_time_;
+    std::int64_t now_ns_ = 0;
+    std::int64_t next_event_ns_ = never;
+    std::int64_t sound_end_ns_ = 0;
+    SoundLog sound_log_;
+};
+
+void HeadlessDevice::idle_poll() {
+    if (deliver()) return;
+    if (used_up()) throw ProgramExit{3};
+    now_ns_ += poll_ns;
+    deliver();
+}
+
+void HeadlessDevice::wait_input() {
+    if (deliver()) return;
+    for (;;) {
+        if (used_up()) throw ProgramExit{3};
+        now_ns_ = std::max(now_ns_, next_event_ns_);
+        if (deliver()) return;
+    }
+}
+
+void HeadlessDevice::wait_input_for(double seconds) {
+    const std::int64_t deadline = now_ns_ + to_ns(seconds);
+    if (deliver()) return;
+    while (next_event_ns_ <= deadline) {
+        now_ns_ = std::max(now_ns_, next_event_ns_);
+        if (deliver()) return;
+    }
+    now_ns_ = deadline;
+}
+
+void HeadlessDevice::sleep(double seconds) {
+    now_ns_ += to_ns(seconds);
+    deliver();
+}
+
+void HeadlessDevice::pause_passes(double passes) {
+    if (!(passes > 0) || !std::isfinite(passes)) return;
+    // One pass lasts a microsecond.
+    now_ns_ += to_ns(passes * 1e-6);
+    if (now_ns_ >= next_event_ns_) deliver();
+}
+
+LocalTime HeadlessDevice::local_time() {
+    const LocalTime& s = start_time_;
+    const std::int64_t start_cs = ((days_from_civil(s.year, s.month, s.day) * 86400 +
+                                    s.hour * 3600 + s.minute * 60 + s.second) *
+                                   100) +
+                                  s.hundredths;
+    const std::int64_t cs = start_cs + now_ns_ / (ns_per_s / 100);
+    const std::int64_t seconds = cs / 100;
+    const std::int64_t days = seconds / 86400;
+    const std::int64_t in_day = seconds % 86400;
+    LocalTime t;
+    civil_from_days(days, t.year, t.month, t.day);
+    t.hour = static_cast<int>(in_day / 3600);
+    t.minute = static_cast<int>(in_day / 60 % 60);
+    t.second = static_cast<int>(in_day % 60);
+    t.hundredths = static_cast<int>(cs % 100);
+    return t;
+}
+
+void HeadlessDevice::queue_tone(int frequency_hz, double duration_s) {
+    const std::int64_t duration_ns = to_ns(duration_s);
+    if (duration_ns == 0) return;
+    const std::int64_t start = std::max(now_ns_, sound_end_ns_);
+    sound_end_ns_ = start + duration_ns;
+    log_tone(sound_log_, static_cast<double>(start) / ns_per_s, frequency_hz, duration_s);
+}
+
+void HeadlessDevice::write_shot(const std::string& path) {
+    try {
+        kuoppala::write_shot(frame(), path);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+}
+
+void HeadlessDevice::finish() {
+    if (frame().mode == DisplayMode::character) {
+        const std::string text = character_screen_text(frame());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    close_sound_log(sound_log_);
+}
+
+}  // namespace
+
+std::unique_ptr<Device> make_headless_device(const HeadlessOptions& options) {
+    return std::make_unique<HeadlessDevice>(options);
+}
+
+}  // namespace kuoppala

@@ -1,0 +1,204 @@
+// kuoppa's start: help, clearing the statistics, a random draw, and failures shown on the
+// error screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "e2e_support.h"
+#include "game_e2e_support.h"
+
+using namespace game_e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string a_uml = "\xc3\xa4";
+
+std::string help_text() {
+    const std::string starts = "-> k" + a_uml + "ynnist" + a_uml + a_uml + " Kuoppalan ja ";
+    const std::string pad(24, ' ');
+    return "\n"
+           "        -=> Kuoppala v1.12 <=-\n"
+           "\n"
+           "KUOPPA <Toiminto>\n"
+           "\n"
+           "Toiminnot :             Mit" + a_uml + " tapahtuu :\n"
+           "----------------------  --------------------------------------------------\n"
+           " ?                      -> Tulostaa t" + a_uml + "m" + a_uml + "n ruudun\n"
+           " <Tiedostonimi>         " + starts + "k" + a_uml + "ytt" + a_uml + a_uml + "\n" +
+           pad + "ratalistana ko. <Tiedosto>:a\n"
+           " *<Tiedostonimi>        " + starts + "k" + a_uml + "ytt" + a_uml + a_uml + "\n" +
+           pad + "pelk" + a_uml + "st" + a_uml + a_uml + "n <Tiedosto>-rataa\n"
+           " <Numero>               " + starts + "arpoo\n" +
+           pad + "RADAT.DAT:sta <Numero>:n verran ratoja\n"
+           " <Numero> <Tiedosto>    " + starts + "arpoo\n" +
+           pad + "<Tiedostosta>:sta <Numero>:n verran ratoja\n"
+           " POISTILASTO            -> Tyhjent" + a_uml + a_uml + " tilaston\n"
+           "\n"
+           "\n"
+           "                                                       - JV\n";
+}
+
+const std::string old_statistics = "12-24-1999 * 18:05:33 * Voittaja       Reiki\x84:  18  "
+                                   "Ly\x94ntej\x84:  54 \r\n";
+
+}  // namespace
+
+TEST(GameStart, help_for_a_question_mark_or_a_leading_dash) {
+    for (const char* argument : {"?", "-x", "-", "-POISTILASTO"}) {
+        e2e::TempDir dir;  // no kuoppa.dat, no list: help reads no file
+        const e2e::RunResult run = run_kuoppa(dir, {argument}, "");
+        EXPECT_EQ(run.status, 0) << argument << run.err;
+        EXPECT_EQ(run.out, help_text()) << argument;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 0)
+            << argument << ": no file written";
+    }
+}
+
+TEST(GameStart, double_question_mark_is_a_list_name) {
+    e2e::TempDir dir;
+    write_game_files(dir);
+    const e2e::RunResult run = run_kuoppa(dir, {"??"}, "+0.2 shot error.txt\nkey x\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 53"), std::string::npos);
+}
+
+TEST(GameStart, poistilasto_clears_the_statistics_on_k) {
+    for (const char* key : {"k", "K"}) {
+        e2e::TempDir dir;
+        e2e::write_file_bytes(dir / "TILASTO.DAT", old_statistics);
+        const e2e::RunResult run = run_kuoppa(dir, {"poistilasto"}, std::string("key ") + key);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "Tyhjennet" + a_uml + a_uml + "nk\xc3\xb6 tilasto? (K/E)\n"
+                           "Tilasto.dat tyhjennetty!!!\n");
+        EXPECT_EQ(e2e::read_file_text(dir / "TILASTO.DAT"),
+                  "30-05-2028 * 12:34:56 * Tauno Tuppurain       Reiki\x84:  50  "
+                  "Ly\x94ntej\x84:  50\r\n")
+            << "the existing file, found without regard to case, is replaced";
+        EXPECT_FALSE(fs::exists(dir / "tilasto.dat"));
+    }
+}
+
+TEST(GameStart, poistilasto_leaves_the_statistics_on_another_key) {
+    for (const char* key : {"e", "Enter", "Up"}) {
+        e2e::TempDir dir;
+        e2e::write_file_bytes(dir / "tilasto.dat", old_statistics);
+        const e2e::RunResult run = run_kuoppa(dir, {"POISTILASTO"}, std::string("key ") + key);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "Tyhjennet" + a_uml + a_uml + "nk\xc3\xb6 tilasto? (K/E)\n");
+        EXPECT_EQ(e2e::read_file_text(dir / "tilasto.dat"), old_statistics);
+    }
+}
+
+TEST(GameStart, poistilasto_with_a_trailing_blank_is_a_list_name) {
+    e2e::TempDir dir;
+    write_game_files(dir);
+    const e2e::RunResult run = run_kuoppa(dir, {"POISTILASTO "}, "+0.2 shot error.txt\nkey x\n");
+    EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 53"), std::string::npos);
+}
+
+TEST(GameStart, a_number_draws_courses_into_randomra_ta_and_plays_them) {
+    e2e::TempDir dir;
+    write_game_files(dir);
+    for (const char* name : {"A1", "A2", "A3"}) write_hole_course(dir, name, 300);
+    e2e::write_file_bytes(dir / "POOL.LST", "A1\r\n\r\nA2\r\nA3\r\n");
+    e2e::write_file_bytes(dir / "randomra.ta", "OLD\r\nOLD\r\nOLD\r\nOLD\r\n");
+    const e2e::RunResult run = run_kuoppa(
+        dir, {"2", "pool.lst"}, "type 1\nkey Enter\nkey Space\n+0.5 shot aim.txt\nkey Esc\n");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> drawn = e2e::split_lines(e2e::read_file_text(dir / "randomra.ta"));
+    ASSERT_EQ(drawn.size(), 2u);
+    std::set<std::string> names;
+    for (std::string line : drawn) {
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        names.insert(line);
+        EXPECT_TRUE(line == "A1" || line == "A2" || line == "A3") << line;
+    }
+    EXPECT_EQ(names.size(), 2u);
+    // The first hole is the first course drawn, of two.
+    const std::vector<std::string> rows = e2e::split_lines(e2e::read_file_text(dir / "aim.txt"));
+    std::string first = drawn[0];
+    first.pop_back();
+    EXPECT_EQ(rows[23].substr(40), first);
+    EXPECT_EQ(rows[24].substr(40), " 1 / 2");
+}
+
+TEST(GameStart, the_player_prompt_asks_again_outside_one_to_nine) {
+    e2e::TempDir dir;
+    write_game_files(dir);
+    write_hole_course(dir, "A1", 300);
+    e2e::write_file_bytes(dir / "radat.dat", "A1\r\n");
+    const e2e::RunResult run = run_kuoppa(
+        dir, {}, "type 10\nkey Enter\n+0.2 shot again.txt\ntype 0\nkey Enter\n+0.2 shot prompt.txt\n"
+                 "type abc\nkey Enter\n+0.2 shot redo.txt\n");
+    EXPECT_EQ(run.status, 3) << "waiting for an answer when the script ends";
+    const std::string title = "        -=> Kuoppala v1.12 <=-";
+    const std::string prompt = "Montako golffaajaa? (max: 9)?";
+    const std::vector<std::string> again = e2e::split_lines(e2e::read_file_text(dir / "again.txt"));
+    EXPECT_EQ(again[0], title);
+    EXPECT_EQ(again[1], prompt) << "asked again on a cleared screen";
+    EXPECT_EQ(again[2], "");
+    const std::vector<std::string> redo = e2e::split_lines(e2e::read_file_text(dir / "redo.txt"));
+    EXPECT_EQ(redo[0], title);
+    EXPECT_EQ(redo[1], prompt + " abc");
+    const auto message = std::find(redo.begin(), redo.end(), "Redo from start");
+    ASSERT_NE(message, redo.end());
+    EXPECT_EQ(*(message + 1), prompt);
+}
+
+TEST(GameStart, failures_show_the_error_screen_with_their_number) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* list;  // radat.dat; nullptr: none
+        const char* number;
+        const char* script;
+    };
+    std::string many;
+    for (int i = 1; i <= 101; ++i) many += "A1\r\n";
+    const char* const at_start = "+0.5 shot error.png\nshot error.txt\nkey Up\n";
+    const Case cases[] = {
+        {"no radat.dat", {}, nullptr, "53", at_start},
+        {"101 names", {}, many.c_str(), "9", at_start},
+        {"a course without its lower half", {"*HALF"}, "A1\r\n", "53",
+         "type 1\nkey Enter\nkey Space\n+0.5 shot error.png\nshot error.txt\nkey Up\n"},
+    };
+    for (const Case& c : cases) {
+        e2e::TempDir dir;
+        write_game_files(dir);
+        write_hole_course(dir, "HALF", 300);
+        fs::remove(dir / "HALF.kv1");
+        if (c.list) e2e::write_file_bytes(dir / "radat.dat", c.list);
+        const e2e::RunResult run = run_kuoppa(dir, c.args, c.script);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.out, "- Hehhee...\n") << c.name;
+        const std::vector<std::string> rows =
+            e2e::split_lines(e2e::read_file_text(dir / "error.txt"));
+        ASSERT_EQ(rows.size(), 25u) << c.name;
+        EXPECT_EQ(rows[7], std::string(34, ' ') + " Kuoppala") << c.name;
+        EXPECT_EQ(rows[10], std::string(16, ' ') +
+                                "Program did something wrong??? Closing program...");
+        EXPECT_EQ(rows[11], std::string(18, ' ') + "Think what you did before it stopped working.");
+        EXPECT_EQ(rows[12], std::string(14, ' ') +
+                                "Did you do something weird? If you did try fixing it");
+        EXPECT_EQ(rows[13], std::string(32, ' ') + "and start again...");
+        EXPECT_EQ(rows[15], std::string(32, ' ') + "Press any key...");
+        EXPECT_EQ(rows[17], std::string(34, ' ') + "Error no: " + c.number) << c.name;
+        // Blue everywhere, the title in blue on light grey, the text in bright white.
+        const e2e::PngIndices screen = e2e::read_png_indices(dir / "error.png");
+        ASSERT_EQ(screen.width, 640);
+        ASSERT_EQ(screen.height, 400);
+        EXPECT_EQ(screen.at(5, 5), 1);
+        EXPECT_EQ(screen.at(639, 399), 1);
+        EXPECT_EQ(screen.at(34 * 8 + 1, 7 * 16 + 1), 7) << "the title's blank on grey";
+        std::set<int> title_colours, text_colours;
+        for (int y = 7 * 16; y < 8 * 16; ++y)
+            for (int x = 35 * 8; x < 43 * 8; ++x) title_colours.insert(screen.at(x, y));
+        for (int y = 10 * 16; y < 11 * 16; ++y)
+            for (int x = 16 * 8; x < 30 * 8; ++x) text_colours.insert(screen.at(x, y));
+        EXPECT_EQ(title_colours, (std::set<int>{1, 7}));
+        EXPECT_EQ(text_colours, (std::set<int>{1, 15}));
+    }
+}

@@ -1,0 +1,95 @@
+#include "game_support.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "course/course_image.h"
+#include "game/ball.h"
+#include "platform/headless/headless_device.h"
+#include "platform/script.h"
+#include "screen/block_image.h"
+#include "screen/memory_image.h"
+#include "screen/surface.h"
+
+namespace fs = std::filesystem;
+using namespace kuoppala;
+
+namespace game_test {
+
+Game::Game(const std::string& script_text, const LocalTime& start)
+    : screen(std::make_unique<Screen>()), state(std::make_unique<GameState>()) {
+    HeadlessOptions options;
+    options.script = parse_script(script_text);
+    options.start_time = start;
+    device = make_headless_device(options);
+    screen->device = device.get();
+    device->attach(&screen->frame);
+}
+
+InTempDir::InTempDir() : saved(fs::current_path()) {
+    std::string pattern = (fs::temp_directory_path() / "kuoppala-game-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path = pattern;
+    fs::current_path(path);
+}
+
+InTempDir::~InTempDir() {
+    fs::current_path(saved);
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+void lay_out_course(Game& game, int ground) {
+    Screen& screen = game.s();
+    GameState& state = game.g();
+    set_mode(screen, 12);
+    draw_line(screen, 0, 0, 639, 348, ground, LineShape::filled_box);
+    const int separators[6][2] = {{349, 8}, {350, 7}, {351, 8}, {465, 8}, {466, 7}, {467, 8}};
+    for (const auto& [row, colour] : separators) draw_line(screen, 0, row, 640, row, colour);
+    state.ball_x = start_x;
+    state.ball_y = start_y;
+    capture_ball_background(screen, state, state.ball_x, state.ball_y);
+    draw_ball(screen, state.ball_x, state.ball_y);
+}
+
+namespace {
+
+void write_block_file(const std::string& name, int width, int height, int colour) {
+    auto screen = std::make_unique<Screen>();
+    set_mode(*screen, 12);
+    draw_line(*screen, 0, 0, width - 1, height - 1, colour, LineShape::filled_box);
+    std::vector<std::uint8_t> buffer(block_image_size(width, height));
+    get_block(*screen, 0, 0, width - 1, height - 1, buffer);
+    save_memory_image(name, buffer, buffer.size());
+}
+
+}  // namespace
+
+std::string graphics_row(const Screen& screen, int row) {
+    std::string text;
+    for (int c = 0; c < text_columns; ++c) {
+        const char ch = char(screen.frame.graphics_text[(row - 1) * text_columns + c]);
+        text += ch == 0 ? ' ' : ch;
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void write_course_files(const std::string& name, int ground) {
+    auto screen = std::make_unique<Screen>();
+    set_mode(*screen, 12);
+    draw_line(*screen, 0, 0, 639, 349, ground, LineShape::filled_box);
+    draw_line(*screen, 2, 2, 637, 347, 7, LineShape::box);
+    auto upper = std::make_unique<CourseBuffer>();
+    auto lower = std::make_unique<CourseBuffer>();
+    capture_course(*screen, *upper, *lower);
+    save_course_files(name, *upper, *lower);
+}
+
+void write_game_pictures() {
+    write_block_file("kuva.001", 640, 175, 1);
+    write_block_file("kuva.002", 640, 175, 4);
+    write_block_file("kuva.003", 100, 100, 14);
+    write_block_file("kuva.004", 640, 113, 6);
+}
+
+}  // namespace game_test

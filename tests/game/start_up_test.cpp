@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "game/stages.h"
+#include "game_support.h"
+#include "platform/frame_render.h"
+#include "screen/file_access.h"
+#include "screen/run_error.h"
+
+using namespace kuoppala;
+using game_test::Game;
+using game_test::InTempDir;
+
+namespace {
+
+void write_text(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+std::string read_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> crlf_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at) + "<no line end>");
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+int error_of(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const RunError& failure) {
+        return failure.number;
+    }
+    return 0;
+}
+
+struct DrawCase {
+    const char* command_line;
+    float count;
+    std::vector<std::string> pool;  // the names that may be drawn
+    std::size_t drawn;              // how many lines "randomra.ta" gets
+};
+
+}  // namespace
+
+TEST(StartUp, random_draw_takes_distinct_courses_from_the_named_pool) {
+    const std::vector<std::string> radat = {"R1", "R2", "R3", "R4", "R5"};
+    const std::vector<std::string> my = {"M1", "M2", "M3", "M4"};
+    const DrawCase cases[] = {
+        {"3", 3, radat, 3},
+        {"3 MY.LST", 3, my, 3},
+        {"3   MY.LST", 3, my, 3},
+        {"3MY.LST", 3, radat, 3},
+        {"10 MY.LST", 10, my, 4},
+        {"2.7 MY.LST", 2.7f, my, 2},
+        {"0.5", 0.5f, radat, 0},
+        {"1E+30 MY.LST", 1e30f, my, 4},  // ends once every entry is taken
+    };
+    for (const DrawCase& c : cases) {
+        InTempDir dir;
+        write_text("radat.dat", "R1\r\nR2\r\nR3\r\nR4\r\nR5\r\n");
+        write_text("MY.LST", "M1\r\n\r\nM2\r\nM3\r\n\r\nM4\r\n");  // two empty entries
+        Game game;
+        game.g().command_line = c.command_line;
+        pick_random_courses(game.s(), game.g(), c.count);
+        EXPECT_EQ(game.g().command_line, "randomra.ta");
+        const std::vector<std::string> drawn = crlf_lines(read_text("randomra.ta"));
+        EXPECT_EQ(drawn.size(), c.drawn) << c.command_line;
+        const std::set<std::string> distinct(drawn.begin(), drawn.end());
+        EXPECT_EQ(distinct.size(), drawn.size()) << c.command_line;
+        for (const std::string& name : drawn)
+            EXPECT_TRUE(std::count(c.pool.begin(), c.pool.end(), name)) << name;
+    }
+}
+
+TEST(StartUp, equal_names_in_the_pool_are_two_entries) {
+    InTempDir dir;
+    write_text("radat.dat", "A\r\nA\r\n");
+    Game game;
+    game.g().command_line = "5";
+    pick_random_courses(game.s(), game.g(), 5);
+    EXPECT_EQ(read_text("randomra.ta"), "A\r\nA\r\n");
+}
+
+TEST(StartUp, the_draw_is_random_in_order) {
+    std::set<std::string> orders;
+    for (int seed = 0; seed < 20; ++seed) {
+        InTempDir dir;
+        write_text("radat.dat", "A\r\nB\r\nC\r\n");
+        LocalTime clock;
+        clock.second = seed;
+        Game seeded("", clock);
+        seeded.g().command_line = "3";
+        pick_random_courses(seeded.s(), seeded.g(), 3);
+        orders.insert(read_text("randomra.ta"));
+    }
+    EXPECT_GT(orders.size(), 1u) << "the generator is seeded from the clock";
+}
+
+TEST(StartUp, a_single_course_is_played_without_a_list) {
+    InTempDir dir;
+    write_text("kuoppa.dat", "650\r\n");
+    Game game("type 2\nkey Enter");
+    game.g().command_line = "*COURSE 1";
+    EXPECT_EQ(game_start_up(game.s(), game.g()), Stage::begin_turn);
+    EXPECT_EQ(game.g().course_count, 1);
+    EXPECT_EQ(game.g().course_names[1], "COURSE 1");
+    EXPECT_EQ(game.g().step_delay_count, 650);
+    EXPECT_EQ(game.g().player_count, 2);
+    EXPECT_EQ(game.g().current_hole, 1);
+    EXPECT_EQ(game.g().current_player, 0);
+}
+
+TEST(StartUp, no_argument_plays_radat_dat_in_file_order) {
+    InTempDir dir;
+    write_text("kuoppa.dat", "12.5, 7\r\n");
+    write_text("radat.dat", "B\r\nA\r\nC");
+    Game game("type 1\nkey Enter");
+    EXPECT_EQ(game_start_up(game.s(), game.g()), Stage::begin_turn);
+    EXPECT_EQ(game.g().course_count, 3);
+    EXPECT_EQ(game.g().course_names[1], "B");
+    EXPECT_EQ(game.g().course_names[2], "A");
+    EXPECT_EQ(game.g().course_names[3], "C");
+    EXPECT_EQ(game.g().step_delay_count, 12.5f);
+}
+
+TEST(StartUp, player_count_is_asked_again_until_it_is_one_to_nine) {
+    Game game("type 0\nkey Enter\ntype 10\nkey Enter\nkey Enter\ntype 4\nkey Enter");
+    ask_player_count(game.s(), game.g());
+    EXPECT_EQ(game.g().player_count, 4);
+    EXPECT_EQ(game.g().current_hole, 1);
+    EXPECT_EQ(character_screen_text(game.s().frame),
+              "        -=> Kuoppala v1.12 <=-\nMontako golffaajaa? (max: 9)? 4\n");
+}
+
+TEST(StartUp, failures_of_the_start_up_files_carry_their_numbers) {
+    struct Case {
+        const char* name;
+        const char* command_line;
+        const char* kuoppa_dat;  // nullptr: no file
+        const char* list;        // written as "L.LST" and "radat.dat"; nullptr: none
+        int error;
+    };
+    std::string hundred_and_one;
+    for (int i = 1; i <= 101; ++i) hundred_and_one += "R" + std::to_string(i) + "\r\n";
+    const Case cases[] = {
+        {"kuoppa.dat missing", "L.LST", nullptr, "A\r\n", error::file_not_found},
+        {"kuoppa.dat empty", "L.LST", "", "A\r\n", error::input_past_end},
+        {"kuoppa.dat too large for a float", "L.LST", "1E+99\r\n", "A\r\n", error::overflow},
+        {"list missing", "NONE.LST", "10\r\n", "A\r\n", error::file_not_found},
+        {"radat.dat missing", "", "10\r\n", nullptr, error::file_not_found},
+        {"?? is a list name", "??", "10\r\n", "A\r\n", error::file_not_found},
+        {"list empty", "L.LST", "10\r\n", "", error::input_past_end},
+        {"101 names", "L.LST", "10\r\n", hundred_and_one.c_str(), error::subscript_out_of_range},
+        {"no count: randomra.ta empty", "0.5", "10\r\n", "A\r\n", error::input_past_end},
+        {"directory missing", "NODIR\\L.LST", "10\r\n", "A\r\n", error::path_not_found},
+    };
+    for (const Case& c : cases) {
+        InTempDir dir;
+        if (c.kuoppa_dat) write_text("kuoppa.dat", c.kuoppa_dat);
+        if (c.list) {
+            write_text("L.LST", c.list);
+            write_text("radat.dat", c.list);
+        }
+        Game game("type 1\nkey Enter");
+        game.g().command_line = c.command_line;
+        EXPECT_EQ(error_of([&] { game_start_up(game.s(), game.g()); }), c.error) << c.name;
+    }
+}
+
+TEST(StartUp, a_list_of_a_hundred_names_is_accepted) {
+    InTempDir dir;
+    std::string names;
+    for (int i = 1; i <= 100; ++i) names += "R" + std::to_string(i) + "\r\n";
+    write_text("L.LST", names);
+    write_text("kuoppa.dat", "0\r\n");
+    Game game("type 1\nkey Enter");
+    game.g().command_line = "L.LST";
+    EXPECT_EQ(game_start_up(game.s(), game.g()), Stage::begin_turn);
+    EXPECT_EQ(game.g().course_count, 100);
+    EXPECT_EQ(game.g().course_names[100], "R100");
+}
+
+TEST(StartUp, clearing_the_statistics_that_fails_keeps_the_old_file) {
+    InTempDir dir;
+    write_text("tilasto.dat", "old records\r\n");
+    Game game("key k");
+    inject_fault("write", "tilasto", error::disk_full, 10);
+    EXPECT_EQ(error_of([&] { clear_statistics(game.s()); }), error::disk_full);
+    clear_faults();
+    EXPECT_EQ(read_text("tilasto.dat"), "old records\r\n");
+}

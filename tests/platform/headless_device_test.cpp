@@ -1,0 +1,185 @@
+#include "platform/headless/headless_device.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/program_exit.h"
+
+namespace kuoppala {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        path = fs::temp_directory_path() /
+               ("headless_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchDir() { fs::remove_all(path); }
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::unique_ptr<Device> device_with(const std::string& script_text, LocalTime start = {}) {
+    HeadlessOptions options;
+    options.script = parse_script(script_text);
+    options.start_time = start;
+    return make_headless_device(options);
+}
+
+int exit_status_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+    return -1;
+}
+
+TEST(HeadlessDevice, a_poll_lets_one_millisecond_pass_and_delivers_on_time) {
+    auto device = device_with("key a\n");
+    EXPECT_EQ(device->now_s(), 0.0);
+    for (int i = 0; i < 49; ++i) device->idle_poll();
+    EXPECT_NEAR(device->now_s(), 0.049, 1e-12);
+    EXPECT_TRUE(device->input.keyboard.keys.empty());
+    device->idle_poll();
+    EXPECT_NEAR(device->now_s(), 0.050, 1e-12);
+    EXPECT_EQ(device->input.keyboard.keys.size(), 1u);
+    // The script is used up: the next poll ends the program.
+    EXPECT_EQ(exit_status_of([&] { device->idle_poll(); }), 3);
+}
+
+TEST(HeadlessDevice, without_a_script_any_wait_for_input_ends_the_program) {
+    auto device = make_headless_device(HeadlessOptions{});
+    device->sleep(1.5);  // timed waits still pass
+    device->wait_input_for(2);
+    EXPECT_DOUBLE_EQ(device->now_s(), 3.5);
+    EXPECT_EQ(exit_status_of([&] { device->wait_input(); }), 3);
+    EXPECT_EQ(exit_status_of([&] { device->idle_poll(); }), 3);
+}
+
+TEST(HeadlessDevice, waiting_for_input_jumps_to_the_next_input_event) {
+    ScratchDir dir;
+    const std::string shot = (dir.path / "s.txt").string();
+    auto device = device_with("+1 shot " + shot + "\n+2 key Enter\n+3 shot " + shot + "\n");
+    Frame frame;
+    frame.cells[0].character = 'x';
+    device->attach(&frame);
+    device->wait_input();  // passes the first shot, stops at the key
+    EXPECT_DOUBLE_EQ(device->now_s(), 3.0);
+    EXPECT_EQ(read_file(shot).substr(0, 2), "x\n");
+    EXPECT_EQ(device->input.keyboard.keys.front(), "\r");
+    // The last shot is due before the script is used up, so it is written before the end.
+    frame.cells[0].character = 'y';
+    EXPECT_EQ(exit_status_of([&] { device->wait_input(); }), 3);
+    EXPECT_DOUBLE_EQ(device->now_s(), 6.0);
+    EXPECT_EQ(read_file(shot).substr(0, 2), "y\n");
+}
+
+TEST(HeadlessDevice, a_timed_wait_ends_at_the_next_input_or_its_deadline) {
+    auto device = device_with("+1 key a\n");
+    device->wait_input_for(0.25);
+    EXPECT_DOUBLE_EQ(device->now_s(), 0.25);
+    device->wait_input_for(10);
+    EXPECT_DOUBLE_EQ(device->now_s(), 1.0);
+    EXPECT_EQ(device->input.keyboard.keys.size(), 1u);
+    device->wait_input_for(2);  // used up: the deadline, never the end of the program
+    EXPECT_DOUBLE_EQ(device->now_s(), 3.0);
+    device->wait_input_for(-1);
+    device->wait_input_for(NAN);
+    EXPECT_DOUBLE_EQ(device->now_s(), 3.0);
+}
+
+TEST(HeadlessDevice, pauses_pass_a_microsecond_per_pass_and_deliver_what_falls_due) {
+    auto device = device_with("+2 key a\n");
+    for (int i = 0; i < 2600; ++i) device->pause_passes(1000);
+    EXPECT_NEAR(device->now_s(), 2.6, 1e-9);
+    EXPECT_EQ(device->input.keyboard.keys.size(), 1u);
+    device->pause_passes(0);
+    device->pause_passes(-5);
+    device->pause_passes(NAN);
+    device->pause_passes(INFINITY);
+    EXPECT_NEAR(device->now_s(), 2.6, 1e-9);
+}
+
+TEST(HeadlessDevice, a_quit_ends_the_program_or_stands_for_esc) {
+    auto device = device_with("quit\nquit\n");
+    device->input.close_as_escape = true;
+    device->sleep(0.05);
+    EXPECT_EQ(device->input.keyboard.keys.front(), "\x1b");
+    EXPECT_EQ(exit_status_of([&] { device->sleep(1); }), 0);
+}
+
+TEST(HeadlessDevice, local_time_is_the_start_time_plus_virtual_time) {
+    auto device = device_with("", LocalTime{2000, 12, 31, 23, 59, 59, 0});
+    device->sleep(1.257);
+    const LocalTime t = device->local_time();
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths}),
+              (std::vector<int>{2001, 1, 1, 0, 0, 0, 25}));
+
+    auto leap = device_with("", LocalTime{2024, 2, 28, 23, 59, 30, 0});
+    leap->sleep(86400 + 45);
+    const LocalTime l = leap->local_time();
+    EXPECT_EQ((std::vector<int>{l.year, l.month, l.day, l.hour, l.minute, l.second}),
+              (std::vector<int>{2024, 3, 1, 0, 0, 15}));
+}
+
+TEST(HeadlessDevice, tones_queue_behind_each_other_and_are_logged) {
+    ScratchDir dir;
+    const fs::path log = dir.path / "sound.log";
+    ::setenv("KUOPPALA_SOUND_LOG", log.c_str(), 1);
+    auto device = device_with("");
+    ::unsetenv("KUOPPALA_SOUND_LOG");
+    device->sleep(0.5);
+    device->queue_tone(1047, 0.0546875);
+    device->queue_tone(0, 0.0078125);
+    EXPECT_DOUBLE_EQ(device->sound_end_s(), 0.5625);
+    device->sleep(1);
+    device->queue_tone(50, 0.3 / 18.2);  // the queue ran dry: starts now
+    device->bell();
+    device->stop_sound();
+    EXPECT_DOUBLE_EQ(device->sound_end_s(), 1.5);
+    device->finish();
+    EXPECT_EQ(read_file(log),
+              "0.5000 1047 0.0547\n"
+              "0.5547 0 0.0078\n"
+              "1.5000 50 0.0165\n"
+              "1.5000 bell\n");
+}
+
+TEST(HeadlessDevice, finishing_on_the_character_screen_leaves_its_text_on_stdout) {
+    auto device = device_with("");
+    Frame frame;
+    frame.cells[0].character = 'O';
+    frame.cells[1].character = 'k';
+    frame.cells[80].character = 0x84;
+    device->attach(&frame);
+    ::testing::internal::CaptureStdout();
+    device->finish();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Ok\n\xC3\xA4\n");
+
+    frame.mode = DisplayMode::graphics;
+    ::testing::internal::CaptureStdout();
+    device->finish();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace kuoppala

@@ -1,0 +1,110 @@
+#include "course_view.h"
+
+#include <array>
+
+#include "course/course_image.h"
+#include "course/terrain.h"
+#include "game/ball_motion.h"
+#include "screen/surface.h"
+
+namespace kuoppala::checker {
+
+namespace {
+
+// Rows of the course proper: row 349 is covered by the separator line.
+constexpr int picture_rows = 349;
+
+// Labels the 4-connected areas of `colour` in rows 0-348 and keeps those that hold a 2x2 square
+// of it, the only ones the ball's centre can lie wholly on.
+void find_areas(const Screen& screen, int colour, std::vector<Area>& areas,
+                std::vector<std::int16_t>& labels) {
+    const auto& pixels = screen.frame.pixels;
+    auto is = [&](int x, int y) {
+        return x >= 0 && x < 640 && y >= 0 && y < picture_rows && pixels[y * 640 + x] == colour;
+    };
+    labels.assign(std::size_t(640) * course_rows, 0);
+    std::vector<int> component(std::size_t(640) * picture_rows, -1);
+    std::vector<int> stack;
+    std::vector<std::vector<int>> members;
+    for (int start = 0; start < 640 * picture_rows; ++start) {
+        if (component[start] >= 0 || pixels[start] != colour) continue;
+        const int id = int(members.size());
+        members.emplace_back();
+        component[start] = id;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            members[id].push_back(p);
+            const int x = p % 640, y = p / 640;
+            const std::array<std::array<int, 2>, 4> next = {{{x - 1, y}, {x + 1, y}, {x, y - 1},
+                                                             {x, y + 1}}};
+            for (const auto& [nx, ny] : next) {
+                if (!is(nx, ny) || component[ny * 640 + nx] >= 0) continue;
+                component[ny * 640 + nx] = id;
+                stack.push_back(ny * 640 + nx);
+            }
+        }
+    }
+    for (const auto& area_pixels : members) {
+        bool holds_centre = false;
+        Area area{640, picture_rows, -1, -1, int(area_pixels.size())};
+        for (int p : area_pixels) {
+            const int x = p % 640, y = p / 640;
+            area.left = std::min(area.left, x);
+            area.right = std::max(area.right, x);
+            area.top = std::min(area.top, y);
+            area.bottom = std::max(area.bottom, y);
+            if (is(x + 1, y) && is(x, y + 1) && is(x + 1, y + 1)) holds_centre = true;
+        }
+        if (!holds_centre) continue;
+        areas.push_back(area);
+        for (int p : area_pixels) labels[p] = std::int16_t(areas.size());
+    }
+}
+
+}  // namespace
+
+CourseView load_course_view(const std::string& name) {
+    auto upper = std::make_unique<CourseBuffer>();
+    auto lower = std::make_unique<CourseBuffer>();
+    load_course_files(name, *upper, *lower);
+    auto screen = std::make_unique<Screen>();
+    set_mode(*screen, 12);
+    put_course(*screen, *upper, *lower, PutAction::exclusive_or);
+    return make_course_view(name, std::move(screen));
+}
+
+CourseView make_course_view(std::string name, std::unique_ptr<Screen> screen) {
+    CourseView view;
+    view.name = std::move(name);
+    // The game's separator lines below the course: 349 and 351 ground, 350 a wall.
+    draw_line(*screen, 0, 349, 640, 349, 8);
+    draw_line(*screen, 0, 350, 640, 350, 7);
+    draw_line(*screen, 0, 351, 640, 351, 8);
+    find_areas(*screen, int(TerrainColour::hole), view.holes, view.hole_label);
+    find_areas(*screen, int(TerrainColour::water), view.waters, view.water_label);
+
+    // A pixel matters to the terrain rules only when it is hole, wall or water.
+    const auto& pixels = screen->frame.pixels;
+    auto special = [&](int x, int y) {
+        if (x < 0 || x >= 640 || y < 0 || y >= course_rows) return false;
+        const int c = pixels[y * 640 + x];
+        return is_hole(c) || is_wall(c) || is_water(c);
+    };
+    view.probe_needed.assign(std::size_t(CourseView::probe_map_width) * CourseView::probe_map_height,
+                             0);
+    for (int py = -2; py <= 348; ++py) {
+        for (int px = -2; px <= 640; ++px) {
+            bool needed = false;
+            for (int k = 1; k <= 16 && !needed; ++k)
+                needed = special(px + probe_offsets[k].dx, py + probe_offsets[k].dy);
+            view.probe_needed[std::size_t(py + 2) * CourseView::probe_map_width + (px + 2)] =
+                needed;
+        }
+    }
+    view.screen = std::move(screen);
+    return view;
+}
+
+}  // namespace kuoppala::checker
