@@ -61,7 +61,7 @@ TEST(Script, events_follow_each_other_by_50_ms_unless_a_delay_is_given) {
         "mouse 10 20\n"
         "+0 mouse 30 40 3\n"
         "shot out.png\n"
-        "quit\n");
+        "quit\r\n");
     EXPECT_EQ(summary(script), (std::vector<std::string>{
                                    press(50, PhysicalKey::enter),
                                    press(2550, PhysicalKey::escape),
@@ -77,7 +77,9 @@ TEST(Script, counts_and_typed_text_are_spaced_50_ms_apart) {
     const Script script = parse_script(
         "key Down *3\n"
         "type a \xC3\xA4\n"
-        "key +\n");
+        "key +\n"
+        "key #\n"      // a character, not a comment
+        "type #1\n");  // typed text is taken as it stands
     EXPECT_EQ(summary(script), (std::vector<std::string>{
                                    press(50, PhysicalKey::down),
                                    press(100, PhysicalKey::down),
@@ -90,6 +92,12 @@ TEST(Script, counts_and_typed_text_are_spaced_50_ms_apart) {
                                    "300 text \xC3\xA4",
                                    press(350, PhysicalKey::printable),
                                    "350 text +",
+                                   press(400, PhysicalKey::printable),
+                                   "400 text #",
+                                   press(450, PhysicalKey::printable),
+                                   "450 text #",
+                                   press(500, PhysicalKey::printable),
+                                   "500 text 1",
                                }));
 }
 
