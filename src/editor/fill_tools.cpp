@@ -1,6 +1,8 @@
 // The fills: plain fill and water fill, and the two-colour fill that paints its region in the
 // working colour 6 and then replaces every colour-6 pixel of the course with one of the two
 // entered colours at random.
+#include <climits>
+
 #include "editor/course_files.h"
 #include "editor/tools.h"
 #include "screen/console.h"
@@ -16,15 +18,14 @@ constexpr int prompt_row = 28;
 constexpr int working_colour = 6;
 }  // namespace
 
-int colour_from_number(double value) {
-    const double rounded = round_half_even(value);
-    // A colour argument is a 16-bit integer.
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) raise_error(error::overflow);
-    return int(rounded);
-}
-
 int colour_from_text(const std::string& text) {
-    return colour_from_number(numeric_value(text));
+    const double rounded = round_half_even(numeric_value(text));
+    // Only the low 8 bits of a colour count when it is drawn; a value too large to be a whole
+    // number at all is an overflow.
+    if (!(rounded > -9.2e18 && rounded < 9.2e18)) raise_error(error::overflow);
+    const auto whole = static_cast<long long>(rounded);
+    if (whole >= INT_MIN && whole <= INT_MAX) return int(whole);
+    return int(whole & 0xFF);
 }
 
 void discard_waiting_keys(Screen& screen) {

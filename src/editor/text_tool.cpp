@@ -5,6 +5,7 @@
 #include "editor/tools.h"
 #include "screen/console.h"
 #include "screen/number_reading.h"
+#include "screen/run_error.h"
 
 namespace kuoppala {
 
@@ -33,7 +34,10 @@ void text_tool(Screen& screen, EditorState& state) {
     const float colour_entry = prompt_input_float(screen, "V\x84ri: ", false);
 
     const int scale = int(round_half_even(double(size) * 4));
-    const int colour = colour_from_number(colour_entry);
+    // The font's parameters are 16-bit integers.
+    const double colour_rounded = round_half_even(colour_entry);
+    if (!(colour_rounded >= -32768 && colour_rounded <= 32767)) raise_error(error::overflow);
+    const int colour = int(colour_rounded);
     const int x = state.cursor_x, y = state.cursor_y;
     write_text(screen, text, x + 1, y + 2, scale, 8, 0);
     write_text(screen, text, x + 2, y + 2, scale, 8, 0);

@@ -21,10 +21,9 @@ void water_fill_tool(Screen& screen, EditorState& state);
 void wall_tool(Screen& screen, EditorState& state, int colour);
 void text_tool(Screen& screen, EditorState& state);
 
-// The colour an entered text means: the number it begins with, rounded halves to even;
-// error 6 outside the 16-bit range.
+// The colour an entered text means: the number it begins with, rounded halves to even (its low
+// 8 bits when it is beyond the int range).
 int colour_from_text(const std::string& text);
-int colour_from_number(double value);
 
 // Calls poll_key until the queue is empty, dropping the keys.
 void discard_waiting_keys(Screen& screen);

@@ -26,7 +26,9 @@ void read_mouse(Screen& screen, MouseReading& reading) {
     reading.x = mouse.x;
     reading.y = mouse.y;
     reading.seen_change_count = mouse.change_count;
-    if (!changed) device.idle_poll();
+    // Nothing new from the mouse: this poll found nothing, unless a key is already waiting for
+    // the keyboard poll that follows it in every loop of the game.
+    if (!changed && device.input.keyboard.keys.empty()) device.idle_poll();
 }
 
 void set_cursor_shape(Screen& screen, const std::string& cursor_shape) {

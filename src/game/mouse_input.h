@@ -16,7 +16,8 @@ extern const CursorShape pallo_shape;
 extern const CursorShape maila_shape;
 
 // Takes the driver's buttons and position into `reading`. When nothing has changed since the
-// last read, lets a poll's worth of time pass, so that waiting loops stay idle.
+// last read and no key is waiting, lets a poll's worth of time pass, so that waiting loops
+// stay idle.
 void read_mouse(Screen& screen, MouseReading& reading);
 
 // Loads the shape named by `cursor_shape` ("pallo" or "maila") with the hot spot (0, 0).

@@ -1,6 +1,8 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -15,10 +17,22 @@ namespace kuoppala {
 
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "pixel masks are little-endian");
+
 constexpr int cell_width = 8;
 constexpr int cell_height = 16;
 // The longest line the line editor accepts.
 constexpr std::size_t max_input_length = 255;
+
+// For each glyph row byte, the eight pixels as bytes (0xFF where set), in memory order.
+constexpr std::array<std::uint64_t, 256> make_glyph_masks() {
+    std::array<std::uint64_t, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int x = 0; x < 8; ++x)
+            if (bits & (0x80 >> x)) masks[bits] |= std::uint64_t(0xFF) << (8 * x);
+    return masks;
+}
+constexpr std::array<std::uint64_t, 256> glyph_masks = make_glyph_masks();
 
 bool graphics(const Screen& screen) {
     return screen.frame.mode == DisplayMode::graphics;
@@ -41,13 +55,14 @@ std::uint8_t text_attribute(const ConsoleState& console) {
 
 void draw_cell(Screen& screen, int row, int column, std::uint8_t character) {
     if (graphics(screen)) {
-        const auto colour = static_cast<std::uint8_t>(screen.console.foreground);
+        // Eight pixels at a time: the glyph row's byte mask of set pixels, in the foreground.
+        const std::uint64_t colour =
+            std::uint64_t(screen.console.foreground & 15) * 0x0101010101010101ull;
         const int top = (row - 1) * cell_height;
         const int left = (column - 1) * cell_width;
         for (int y = 0; y < cell_height; ++y) {
-            const std::uint8_t bits = glyph_row(character, y);
-            std::uint8_t* line = &screen.frame.pixels[(top + y) * surface_width + left];
-            for (int x = 0; x < cell_width; ++x) line[x] = (bits & (0x80 >> x)) ? colour : 0;
+            const std::uint64_t pixels = glyph_masks[glyph_row(character, y)] & colour;
+            std::memcpy(&screen.frame.pixels[(top + y) * surface_width + left], &pixels, 8);
         }
         screen.frame.graphics_text[(row - 1) * text_columns + (column - 1)] = character;
     } else {
@@ -118,6 +133,8 @@ void show_text_cursor(Screen& screen) {
     frame.text_cursor_shown = true;
     frame.text_cursor_row = screen.console.row;
     frame.text_cursor_column = std::min(screen.console.column, text_columns);
+    // The graphics screen has no attributes: the cursor takes the colour of the echoed text.
+    frame.text_cursor_colour = static_cast<std::uint8_t>(screen.console.foreground & 15);
 }
 
 // Reads one edited line with echo at the cursor. Enter ends it and moves to the next row.

@@ -129,9 +129,11 @@ TEST(EditorList, a_directory_prefixes_every_entry) {
 TEST(EditorList, a_base_name_longer_than_eight_characters_is_listed_whole) {
     e2e::TempDir dir;
     write_courses(dir.path, {"pitkanimi1", "lyhyt"});
-    const auto result = run_vallimo(dir, "key k\n" + save_as("l"), {"#"});
+    const auto result = run_vallimo(dir, "shot list.txt\nkey k\n" + save_as("l"), {"#"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(e2e::read_file_text(dir / "l"), "LYHYT\r\nPITKANIMI1\r\n");
+    // On the screen it is cut one blank short of the next column.
+    EXPECT_EQ(editor_e2e::text_rows(dir, "list.txt")[2], "PITKANIMI");
 }
 
 }  // namespace

@@ -177,8 +177,10 @@ TEST(Tools, colour_entries_take_the_number_the_text_begins_with) {
     EXPECT_EQ(colour_from_text("2.5"), 2);
     EXPECT_EQ(colour_from_text("3.5"), 4);
     EXPECT_EQ(colour_from_text("-1"), -1);
+    EXPECT_EQ(colour_from_text("99999"), 99999);
+    EXPECT_EQ(colour_from_text("4294967298"), 2);  // the low 8 bits
     try {
-        colour_from_text("99999");
+        colour_from_text("1e30");
         ADD_FAILURE() << "no overflow";
     } catch (const RunError& failure) {
         EXPECT_EQ(failure.number, error::overflow);

@@ -8,6 +8,7 @@
 #include "game/mouse_input.h"
 #include "game/stages.h"
 #include "game_support.h"
+#include "platform/program_exit.h"
 #include "screen/surface.h"
 
 using namespace kuoppala;
@@ -98,8 +99,9 @@ TEST(Aiming, controls_change_power_and_direction_within_their_ranges) {
          Stage::roll_ball, 5, 355},
         {"left press on the dial", 5, 0, "mouse 30 407 1\n+0.1 mouse 30 407 0\nkey Enter",
          Stage::roll_ball, 5, 5},
-        {"a press on the course strikes", 7, 90, "mouse 300 100 1", Stage::roll_ball, 7, 90},
-        {"a press on row 350 strikes", 7, 90, "mouse 500 350 2", Stage::roll_ball, 7, 90},
+        {"a press on the course strikes", 7, 90, "mouse 300 100 1\nwait 1", Stage::roll_ball, 7,
+         90},
+        {"a press on row 350 strikes", 7, 90, "mouse 500 350 2\nwait 1", Stage::roll_ball, 7, 90},
         {"a press in the panel elsewhere does nothing", 5, 0,
          "mouse 500 351 1\n+0.1 mouse 500 351 0\nkey Enter", Stage::roll_ball, 5, 0},
         {"Esc ends the program", 5, 0, "key w\nkey Esc", Stage::end_program, 6, 0},
@@ -110,7 +112,14 @@ TEST(Aiming, controls_change_power_and_direction_within_their_ranges) {
         game.g().power = c.power;
         game.g().aim_angle = c.angle;
         show_mouse_cursor(game.s());
-        EXPECT_EQ(aim_and_strike(game.s(), game.g()), c.stage) << c.name;
+        Stage stage = Stage::start_up;
+        try {
+            stage = aim_and_strike(game.s(), game.g());
+        } catch (const ProgramExit& exit) {
+            ADD_FAILURE() << c.name << ": the script ran out (status " << exit.status << ")";
+            continue;
+        }
+        EXPECT_EQ(stage, c.stage) << c.name;
         EXPECT_EQ(game.g().power, c.power_after) << c.name;
         EXPECT_EQ(game.g().aim_angle, c.angle_after) << c.name;
         if (c.stage == Stage::roll_ball) {
@@ -149,7 +158,8 @@ TEST(Aiming, cursor_is_the_club_over_the_course_and_the_ball_over_the_panel) {
         const char* shape;
     };
     const Case cases[] = {
-        {"key Enter", "pallo"},  // the first aiming of the program loads the ball
+        {"key Enter", "maila"},  // the pointer starts in the middle of the screen
+        {"mouse 300 400\nkey Enter", "pallo"},
         {"mouse 300 100\nkey Enter", "maila"},
         {"mouse 300 100\nmouse 300 350\nkey Enter", "pallo"},
         {"mouse 300 400\nmouse 300 349\nkey Enter", "maila"},

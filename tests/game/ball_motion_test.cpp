@@ -66,7 +66,7 @@ TEST(BallMotion, a_vertical_wall_sends_the_ball_back_and_a_grey_line_does_not) {
     Game walled;
     lay_out_course(walled);
     draw_line(walled.s(), 200, 0, 200, 348, 7);
-    roll_from_start(walled, 5, 0);
+    roll_from_start(walled, 3, 0);
     EXPECT_LT(walled.g().ball_x, 200);
     EXPECT_LT(walled.g().ball_dx, 0);
     EXPECT_LT(walled.g().ball_dy, 0);  // the vertical component is kept
@@ -75,8 +75,8 @@ TEST(BallMotion, a_vertical_wall_sends_the_ball_back_and_a_grey_line_does_not) {
     Game dark;
     lay_out_course(dark);
     draw_line(dark.s(), 200, 0, 200, 348, 8);
-    roll_from_start(dark, 5, 0);
-    EXPECT_GT(dark.g().ball_x, 400);
+    roll_from_start(dark, 3, 0);
+    EXPECT_GT(dark.g().ball_x, 250);
 }
 
 TEST(BallMotion, the_row_under_the_course_is_a_wall) {

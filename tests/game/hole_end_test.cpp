@@ -121,7 +121,7 @@ TEST(HoleEnd, scoreboard_lists_every_total_and_waits_for_enter) {
     EXPECT_EQ(text_colour(s, 2), 3);
     EXPECT_EQ(text_colour(s, 3), 7);
     EXPECT_EQ(text_colour(s, 4), 7);
-    EXPECT_EQ(poll_key(s), "") << "the queue was emptied";
+    EXPECT_TRUE(game.device->input.keyboard.keys.empty()) << "the other keys were taken";
 }
 
 TEST(HoleEnd, scoreboard_ends_on_a_mouse_button_and_the_turn_waits_for_its_release) {

@@ -32,7 +32,8 @@ void set_up_game(Game& game) {
     g.current_hole = 1;
 }
 
-std::string cells(const std::string& row, int column, int count) {
+std::string cells(std::string row, int column, int count) {
+    row.resize(text_columns, ' ');
     return row.substr(std::size_t(column - 1), std::size_t(count));
 }
 
@@ -81,7 +82,7 @@ TEST(HolePlay, the_screen_of_a_turn_is_laid_out_row_by_row) {
     begin_turn(game.s(), game.g());
     begin_stroke(game.s(), game.g());
     Screen& s = game.s();
-    const std::pair<int, int> rows[] = {{348, 7},  {349, 8}, {350, 7}, {351, 8}, {352, 6},
+    const std::pair<int, int> rows[] = {{348, 2},  {349, 8}, {350, 7}, {351, 8}, {352, 6},
                                         {464, 6},  {465, 8}, {466, 7}, {467, 8}, {468, 0},
                                         {479, 0}};
     for (const auto& [row, colour] : rows) {

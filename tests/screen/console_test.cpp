@@ -256,6 +256,7 @@ TEST_F(ConsoleInput, long_lines_are_accepted_up_to_255_characters) {
 
 TEST_F(ConsoleInput, text_cursor_follows_the_typing_and_disappears_after_enter) {
     screen.frame.mode = DisplayMode::graphics;
+    set_color(screen, 14);
     locate(screen, 11, 5);
     std::vector<std::tuple<bool, int, int>> seen;
     device.on_wait = [&] {
@@ -268,6 +269,7 @@ TEST_F(ConsoleInput, text_cursor_follows_the_typing_and_disappears_after_enter) 
     EXPECT_EQ(seen[0], std::make_tuple(true, 11, 13));
     EXPECT_EQ(seen[2], std::make_tuple(true, 11, 15));
     EXPECT_FALSE(screen.frame.text_cursor_shown);
+    EXPECT_EQ(screen.frame.text_cursor_colour, 14);
 }
 
 TEST_F(ConsoleInput, poll_key_returns_whole_keys_or_nothing) {

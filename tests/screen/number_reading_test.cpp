@@ -14,26 +14,13 @@ TEST(NumberReading, reads_a_number_skipping_blanks_anywhere) {
         std::size_t consumed;
         bool found;
     } cases[] = {
-        {"5", 5, 1, true},
-        {"5 12.LST", 512, 5, true},  // the blank joins the digits; the
-                                     // point ends at "L"
-        {"  -3", -3, 4, true},
-        {"+ 7", 7, 3, true},
-        {"12.5", 12.5, 4, true},
-        {".25", 0.25, 3, true},
-        {"1e3", 1000, 3, true},
-        {"1D-2", 0.01, 4, true},
-        {"2.5E +1x", 25, 7, true},
-        {"7E", 7, 2, true},  // a marker without digits adds nothing
-        {"3\t\r\n4", 34, 5, true},
-        {"4-5", 4, 1, true},  // a second sign cannot continue the
-                              // number
-        {"1.2.3", 1.2, 3, true},
-        {"", 0, 0, false},
-        {"abc", 0, 0, false},
-        {"-", 0, 0, false},
-        {".", 0, 0, false},
-        {"E5", 0, 0, false},
+        {"5", 5, 1, true},          {"5 12.LST", 512, 5, true},  // the point ends at "L"
+        {"  -3", -3, 4, true},      {"+ 7", 7, 3, true},        {"12.5", 12.5, 4, true},
+        {".25", 0.25, 3, true},     {"1e3", 1000, 3, true},     {"1D-2", 0.01, 4, true},
+        {"2.5E +1x", 25, 7, true},  {"7E", 7, 2, true},   // a marker without digits adds nothing
+        {"3\t\r\n4", 34, 5, true},  {"4-5", 4, 1, true},  // a second sign ends it
+        {"1.2.3", 1.2, 3, true},    {"", 0, 0, false},          {"abc", 0, 0, false},
+        {"-", 0, 0, false},         {".", 0, 0, false},         {"E5", 0, 0, false},
         {"RADAT.DAT", 0, 0, false},
     };
     for (const auto& c : cases) {

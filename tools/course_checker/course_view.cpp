@@ -1,5 +1,6 @@
 #include "course_view.h"
 
+#include <algorithm>
 #include <array>
 
 #include "course/course_image.h"

@@ -30,7 +30,8 @@ constexpr double blink_period_s = 0.5;
 // schedule starts afresh instead of racing to catch up.
 constexpr double pause_slack_s = 0.02;
 // pump() looks at the window's events at most this often; it may be called in tight loops.
-constexpr double event_poll_interval_s = 0.001;
+constexpr double event_poll_interval_s = 0.002;
+constexpr double idle_poll_s = 0.001;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 static_assert(sizeof(TextCell) == 2, "cells are compared with memcmp");
@@ -181,6 +182,7 @@ private:
     MouseState shown_mouse_;
     bool window_dirty_ = true;
     double last_present_s_ = -infinity;
+    double last_look_s_ = -infinity;
 };
 
 SdlDevice::SdlDevice(const SdlOptions& options) : options_(options) {
@@ -364,15 +366,16 @@ void SdlDevice::pump() { pump_all(true); }
 
 void SdlDevice::idle_poll() {
     open_window();
-    const InputMark before = mark_of(input);
-    drain_events();
-    const bool delivered = deliver_script();
-    if (!delivered && mark_of(input) == before) {
+    if (!deliver_script()) {
         if (player_ && player_->used_up()) throw ProgramExit{3};
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 1)) {
-            handle(event);
-            drain_events();
+        const InputMark before = mark_of(input);
+        const double until = elapsed_s() + idle_poll_s;
+        if (elapsed_s() - last_event_poll_s_ >= event_poll_interval_s) drain_events();
+        if (mark_of(input) == before) {
+            // Asking the window system for events costs more than a short sleep; one look a
+            // millisecond keeps a polling loop near zero CPU and input within a millisecond.
+            const double left = until - elapsed_s();
+            if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
         }
         deliver_script();
     }
@@ -398,7 +401,7 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
         double wake = deadline_s;
         if (player_) wake = std::min(wake, player_->next_time_s());
         if (shown_uses_blink_) wake = std::min(wake, next_blink_change(now));
-        if (window_dirty_) wake = std::min(wake, last_present_s_ + frame_interval_s);
+        if (window_dirty_) wake = std::min(wake, last_look_s_ + frame_interval_s);
         int timeout_ms = -1;
         if (wake < infinity) {
             const double ms = std::ceil((wake - now) * 1000.0);
@@ -578,7 +581,9 @@ void SdlDevice::present(bool force) {
         open_window();
     }
     const double now = elapsed_s();
-    if (!force && now - last_present_s_ < frame_interval_s) return;
+    // The picture is compared at most once a frame interval (polls come a thousand a second).
+    if (!force && now - last_look_s_ < frame_interval_s) return;
+    last_look_s_ = now;
     const bool changed = content_changed();
     if (changed) remember_shown();
     const int phase = (shown_uses_blink_ && !blink_on(now)) ? 0 : 1;

@@ -1,0 +1,100 @@
+// tarkistin [-j THREADS] COURSE...
+// Checks courses for the game: loads each pair COURSE.kv2 / COURSE.kv1 from the current
+// directory, rolls strokes with the game's motion rules and reports whether any stroke carries
+// the ball off the course, the fewest strokes that hole it and the water the ball meets.
+// Exit status: 0 every course passes, 1 a course is unsafe or cannot be holed, 2 a usage error
+// or a course that cannot be read.
+#include <cstdio>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "course_view.h"
+#include "report.h"
+#include "screen/run_error.h"
+#include "search.h"
+
+using namespace kuoppala;
+using namespace kuoppala::checker;
+
+namespace {
+
+const char* const help_text =
+    "Käyttö: tarkistin [-j SÄIKEET] RATA...\n"
+    "\n"
+    "Tarkistaa Kuoppalan radat: lukee jokaisen radan tiedostot RATA.kv2 ja RATA.kv1\n"
+    "nykyisestä hakemistosta ja lyö niillä pelin omin säännöin 72 suuntaan 20 voimalla\n"
+    "aloituspaikalta ja jokaisesta paikasta, johon pallo haussa pysähtyy.\n"
+    "\n"
+    "Raportti kertoo\n"
+    "  - viekö jokin lyönti pallon radan vasemmasta, oikeasta tai yläreunasta ulos\n"
+    "    (peli päättyisi silloin virheruutuun),\n"
+    "  - jokaisesta reiästä vähiten lyöntejä, joilla haku sen löysi, ja ne lyönnit,\n"
+    "  - mihin veteen pallo aloituspaikalta lyötynä voi päätyä.\n"
+    "\n"
+    "  -j SÄIKEET   montako säiettä lyö yhtä aikaa (oletus: yksi ytimeä kohti)\n"
+    "  -h, --help   tämä ohje\n"
+    "\n"
+    "Paluuarvo: 0 kaikki radat kelpaavat, 1 rata on vaarallinen tai palloa ei saa\n"
+    "reikään, 2 väärä komentorivi tai rataa ei voi lukea.\n";
+
+// The course's base name: a name typed with its extension means the same course.
+std::string base_name(std::string name) {
+    if (name.size() > 4) {
+        std::string tail = name.substr(name.size() - 4);
+        for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".kv1" || tail == ".kv2") name.resize(name.size() - 4);
+    }
+    return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> names;
+    SearchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help" || arg == "?") {
+            std::fputs(help_text, stdout);
+            return 0;
+        }
+        if (arg == "-j") {
+            if (i + 1 >= argc || std::atoi(argv[i + 1]) < 1) {
+                std::fputs("tarkistin: -j tarvitsee säikeiden määrän (1 tai enemmän)\n", stderr);
+                return 2;
+            }
+            options.threads = std::atoi(argv[++i]);
+            continue;
+        }
+        if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "tarkistin: tuntematon valitsin %s (ohje: tarkistin --help)\n",
+                         arg.c_str());
+            return 2;
+        }
+        names.push_back(base_name(arg));
+    }
+    if (names.empty()) {
+        std::fputs("tarkistin: anna tarkistettavan radan nimi (ohje: tarkistin --help)\n", stderr);
+        return 2;
+    }
+
+    int status = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) std::fputs("\n", stdout);
+        try {
+            const CourseView view = load_course_view(names[i]);
+            const SearchResult result = search_course(view, options);
+            std::fputs(format_report(view, result).c_str(), stdout);
+            if (!course_passes(result) && status == 0) status = 1;
+        } catch (const RunError& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "tarkistin: rataa %s ei voi lukea: %s\n", names[i].c_str(),
+                         e.what());
+            status = 2;
+        }
+        std::fflush(stdout);
+    }
+    return status;
+}
