@@ -41,15 +41,17 @@ Bytes without_segment(Bytes bytes) {
 }
 
 Bytes course_file(const Bytes& block) {
-    Bytes bytes = {0xFD, 0x00, 0x00, 0xCB, 0xDA};  // marker, offset, length 56011
-    bytes.insert(bytes.end(), block.begin(), block.end());
-    bytes.resize(5 + 56011, 0);  // the buffer's bytes after the image are zero
+    // Marker, offset, length 56011, the block; the buffer's bytes after the image are zero.
+    Bytes bytes(5 + 56011, 0);
+    const std::uint8_t header[] = {0xFD, 0x00, 0x00, 0xCB, 0xDA};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    std::copy(block.begin(), block.end(), bytes.begin() + 5);
     return bytes;
 }
 
 // A picture with the cursor marks at (x, y) put back to the colour under them.
 e2e::PngIndices without_cursor(e2e::PngIndices picture, int x, int y, int under) {
-    for (const auto [dx, dy] : {std::pair{-4, -4}, {-4, 5}, {5, -4}, {5, 5}, {0, 0}})
+    for (const auto& [dx, dy] : {std::pair{-4, -4}, {-4, 5}, {5, -4}, {5, 5}, {0, 0}})
         picture.indices[std::size_t(y + dy) * 640 + (x + dx)] = std::uint8_t(under);
     return picture;
 }

@@ -2,7 +2,10 @@
 // writing the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "e2e/editor_scripts/editor_e2e.h"
 
@@ -134,6 +137,23 @@ TEST(EditorList, a_base_name_longer_than_eight_characters_is_listed_whole) {
     EXPECT_EQ(e2e::read_file_text(dir / "l"), "LYHYT\r\nPITKANIMI1\r\n");
     // On the screen it is cut one blank short of the next column.
     EXPECT_EQ(editor_e2e::text_rows(dir, "list.txt")[2], "PITKANIMI");
+}
+
+TEST(EditorList, at_most_160_courses_are_offered) {
+    e2e::TempDir dir;
+    for (int i = 1; i <= 161; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "r%03d.kv1", i);
+        e2e::write_file_bytes(dir / name, "x");
+    }
+    // All ticked, then the cursor pushed past the end stops on entry 160, which is unticked.
+    const auto result =
+        run_vallimo(dir, "key k\nkey Right *9\nkey Down *25\nkey Space\n" + save_as("l"), {"#"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto lines = e2e::split_lines(e2e::read_file_text(dir / "l"));
+    ASSERT_EQ(lines.size(), 159u);
+    EXPECT_EQ(lines.front(), "R001\r");
+    EXPECT_EQ(lines.back(), "R159\r");
 }
 
 }  // namespace

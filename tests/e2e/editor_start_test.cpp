@@ -165,6 +165,9 @@ TEST(EditorStart, a_window_close_asks_the_quit_question_and_a_second_close_ends)
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(right_trimmed(text_rows(dir, "again.txt")[27]),
               "Lopetatko? (K/E)        Onko rata talletettu?");
+
+    // Outside the command loop's key wait (here at the name prompt) a close ends at once.
+    EXPECT_EQ(run_vallimo(dir, "key t\nquit\n").status, 0);
 }
 
 TEST(EditorStart, an_error_that_escapes_ends_with_the_report_and_status_1) {
