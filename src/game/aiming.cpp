@@ -32,8 +32,12 @@ PowerBar power_bar(float power) {
     return bar;
 }
 
-bool in_power_control(int x, int y) { return std::abs(x - 165) < 10 && std::abs(y - 407) < 20; }
-bool in_dial_control(int x, int y) { return std::abs(x - 30) < 20 && std::abs(y - 407) < 20; }
+bool in_power_control(int x, int y) {
+    return std::abs(x - 165) < 10 && std::abs(y - 407) < 20;
+}
+bool in_dial_control(int x, int y) {
+    return std::abs(x - 30) < 20 && std::abs(y - 407) < 20;
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 namespace kuoppala {
 
+// clang-format off
 const std::array<ProbeOffset, 17> probe_offsets = {{
     {0, 0},
     {-1, -1}, {0, -2}, {1, -2}, {2, -1},  // upper-left corner, above, upper-right corner
@@ -19,6 +20,7 @@ const std::array<ProbeOffset, 17> probe_offsets = {{
     {0, 3}, {-1, 2}, {-2, 1}, {-2, 0},    // below, lower-left corner, left
     {0, 0}, {1, 0}, {1, 1}, {0, 1},       // the centre
 }};
+// clang-format on
 
 void probe_terrain(Screen& screen, GameState& game, int px, int py) {
     for (int k = 1; k <= 16; ++k)
@@ -64,10 +66,10 @@ TerrainResponse respond_to_terrain(GameState& game) {
         dx = -old_dy;
         dy = -old_dx;
     } else {
-        if (all_read(game, {2, 3}, wall)) dy = -dy;   // above
-        if (all_read(game, {5, 6}, wall)) dx = -dx;   // right
-        if (all_read(game, {8, 9}, wall)) dy = -dy;   // below
-        if (all_read(game, {11, 12}, wall)) dx = -dx; // left
+        if (all_read(game, {2, 3}, wall)) dy = -dy;    // above
+        if (all_read(game, {5, 6}, wall)) dx = -dx;    // right
+        if (all_read(game, {8, 9}, wall)) dy = -dy;    // below
+        if (all_read(game, {11, 12}, wall)) dx = -dx;  // left
     }
     return TerrainResponse::roll_on;
 }
@@ -84,7 +86,8 @@ Stage roll_ball(Screen& screen, GameState& game) {
         draw_ball(screen, game.ball_x, game.ball_y);
 
         switch (respond_to_terrain(game)) {
-            case TerrainResponse::holed: return Stage::on_ball_holed;
+            case TerrainResponse::holed:
+                return Stage::on_ball_holed;
             case TerrainResponse::water:
                 play_notes(screen, "l32fedc");
                 restore_ball_background(screen, game, game.ball_x, game.ball_y);
@@ -95,7 +98,8 @@ Stage roll_ball(Screen& screen, GameState& game) {
                 strokes = strokes + 1;
                 if (strokes > 8) return stroke_limit(screen, game, 10);
                 return Stage::begin_stroke;
-            case TerrainResponse::roll_on: break;
+            case TerrainResponse::roll_on:
+                break;
         }
         // The pause counts whole passes from 1 up to the count.
         screen.device->pause_passes(std::floor(game.step_delay_count));

@@ -14,15 +14,24 @@ namespace {
 
 Stage run_stage(Screen& screen, GameState& game, Stage stage) {
     switch (stage) {
-        case Stage::start_up: return game_start_up(screen, game);
-        case Stage::begin_turn: return begin_turn(screen, game);
-        case Stage::begin_stroke: return begin_stroke(screen, game);
-        case Stage::aim_and_strike: return aim_and_strike(screen, game);
-        case Stage::roll_ball: return roll_ball(screen, game);
-        case Stage::on_ball_holed: return on_ball_holed(screen, game);
-        case Stage::finish_turn: return finish_turn(screen, game);
-        case Stage::end_round: return end_round(screen, game);
-        case Stage::end_program: break;
+        case Stage::start_up:
+            return game_start_up(screen, game);
+        case Stage::begin_turn:
+            return begin_turn(screen, game);
+        case Stage::begin_stroke:
+            return begin_stroke(screen, game);
+        case Stage::aim_and_strike:
+            return aim_and_strike(screen, game);
+        case Stage::roll_ball:
+            return roll_ball(screen, game);
+        case Stage::on_ball_holed:
+            return on_ball_holed(screen, game);
+        case Stage::finish_turn:
+            return finish_turn(screen, game);
+        case Stage::end_round:
+            return end_round(screen, game);
+        case Stage::end_program:
+            break;
     }
     return Stage::end_program;
 }

@@ -66,8 +66,8 @@ struct GameState {
     float motion_steps = 0;  // N of the stroke being rolled: 130 x power
 
     // Picture buffers with the capacities the picture files must fit.
-    CourseBuffer upper_image_buffer{};  // "kuva.001", then a course's upper half
-    CourseBuffer lower_image_buffer{};  // "kuva.002", then a course's lower half
+    CourseBuffer upper_image_buffer{};              // "kuva.001", then a course's upper half
+    CourseBuffer lower_image_buffer{};              // "kuva.002", then a course's lower half
     std::array<std::uint8_t, 36174> panel_image{};  // "kuva.004"
     std::array<std::uint8_t, 5212> holed_image{};   // "kuva.003"
     std::array<std::uint8_t, 84> ball_background{};

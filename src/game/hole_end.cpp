@@ -19,12 +19,7 @@
 namespace kuoppala {
 
 const std::array<std::string, 7> joke_names = {
-    "",
-    "Ossi Oksapuunen",
-    "Raiku Rautio",
-    "Toivo Tokee",
-    "Hemmo Halkomaki",
-    "Lenni Lapiot",
+    "",         "Ossi Oksapuunen", "Raiku Rautio", "Toivo Tokee", "Hemmo Halkomaki", "Lenni Lapiot",
     "Urpo Ulo",
 };
 

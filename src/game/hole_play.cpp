@@ -48,8 +48,7 @@ Stage begin_turn(Screen& screen, GameState& game) {
     load_course_files(course, game.upper_image_buffer, game.lower_image_buffer);
     game.ball_x = start_x;
     game.ball_y = start_y;
-    put_course(screen, game.upper_image_buffer, game.lower_image_buffer,
-               PutAction::exclusive_or);
+    put_course(screen, game.upper_image_buffer, game.lower_image_buffer, PutAction::exclusive_or);
 
     const int separators[6][2] = {{349, 8}, {350, 7}, {351, 8}, {465, 8}, {466, 7}, {467, 8}};
     for (const auto& [row, colour] : separators) draw_line(screen, 0, row, 640, row, colour);

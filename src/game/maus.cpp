@@ -9,7 +9,9 @@ void show_mouse_cursor(Screen& screen) {
     mouse.show_counter = std::min(mouse.show_counter + 1, 0);
 }
 
-void hide_mouse_cursor(Screen& screen) { --screen.device->input.mouse.show_counter; }
+void hide_mouse_cursor(Screen& screen) {
+    --screen.device->input.mouse.show_counter;
+}
 
 void wait_mouse_release(Screen& screen, MouseReading& reading) {
     Device& device = *screen.device;

@@ -10,8 +10,8 @@
 
 namespace kuoppala {
 
-// Start-up: game.command_line (the command tail) decides between help, clearing the statistics and a game. Returns
-// begin_turn for a game, end_program otherwise.
+// Start-up: game.command_line (the command tail) decides between help, clearing the statistics and
+// a game. Returns begin_turn for a game, end_program otherwise.
 Stage game_start_up(Screen& screen, GameState& game);
 void show_help_screen(Screen& screen, const GameState& game);
 // Draws random_count courses without repetition from the pool file named by the command line

@@ -115,8 +115,7 @@ void ask_player_count(Screen& screen, GameState& game) {
         game.current_hole = 1;
         clear_screen(screen);
         print_text(screen, title_line(game), true);
-        game.player_count =
-            prompt_input_integer(screen, "Montako golffaajaa? (max: 9)", true);
+        game.player_count = prompt_input_integer(screen, "Montako golffaajaa? (max: 9)", true);
     } while (game.player_count < 1 || game.player_count > max_players);
 }
 

@@ -19,16 +19,15 @@ std::string current_time_text(const LocalTime& time) {
     int seconds = time.hour * 3600 + time.minute * 60 + time.second;
     if (time.hundredths >= 50) ++seconds;
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", (seconds / 3600) % 100,
-                  seconds / 60 % 60, seconds % 60);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", (seconds / 3600) % 100, seconds / 60 % 60,
+                  seconds % 60);
     return text;
 }
 
 std::string statistics_record(const LocalTime& time, const std::string& name, float holes,
                               float strokes) {
     return current_date_text(time) + " * " + current_time_text(time) + " * " + name +
-           "       Reiki\x84: " + format_float(holes) + " Ly\x94ntej\x84: " +
-           format_float(strokes);
+           "       Reiki\x84: " + format_float(holes) + " Ly\x94ntej\x84: " + format_float(strokes);
 }
 
 }  // namespace kuoppala

@@ -3,7 +3,7 @@
 #include "screen/block_image.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "screen/run_error.h"
 #include "screen/surface.h"
@@ -16,6 +16,33 @@ constexpr int planes = 4;
 
 int plane_row_bytes(int width) {
     return (width + 7) / 8;
+}
+
+// Eight pixels are handled at once as the eight byte lanes of a 64-bit word, lane i holding
+// pixel i. spread[v] puts bit 7 - i of the plane byte v into bit 0 of lane i.
+constexpr std::array<std::uint64_t, 256> make_spread() {
+    std::array<std::uint64_t, 256> table{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0; i < 8; ++i)
+            if (v & (0x80 >> i)) table[v] |= std::uint64_t(1) << (8 * i);
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> spread = make_spread();
+
+// The plane byte of bit p of eight pixels: lane i's bit goes to bit 7 - i.
+std::uint8_t gather(std::uint64_t lanes, int p) {
+    return static_cast<std::uint8_t>(
+        (((lanes >> p) & 0x0101010101010101ULL) * 0x8040201008040201ULL) >> 56);
+}
+
+std::uint64_t load_lanes(const std::uint8_t* pixels, int count) {
+    std::uint64_t word = 0;
+    for (int i = count - 1; i >= 0; --i) word = word << 8 | pixels[i];
+    return word;
+}
+
+void store_lanes(std::uint8_t* pixels, std::uint64_t word, int count) {
+    for (int i = 0; i < count; ++i) pixels[i] = static_cast<std::uint8_t>(word >> (8 * i));
 }
 
 }  // namespace
@@ -49,13 +76,10 @@ void get_block(Screen& screen, double x1, double y1, double x2, double y2,
     std::uint8_t* out = buffer.data() + 4;
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t* row = &pixel_at(screen, left, y);
-        std::memset(out, 0, std::size_t(planes) * bytes);
-        for (int i = 0; i < w; ++i) {
-            const std::uint8_t colour = row[i];
-            const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (i & 7));
-            const int byte = i >> 3;
-            for (int p = 0; p < planes; ++p)
-                if (colour & (1 << p)) out[p * bytes + byte] |= bit;
+        for (int j = 0; j < bytes; ++j) {
+            const int count = std::min(8, w - 8 * j);
+            const std::uint64_t lanes = load_lanes(row + 8 * j, count);
+            for (int p = 0; p < planes; ++p) out[p * bytes + j] = gather(lanes, p);
         }
         out += planes * bytes;
     }
@@ -80,14 +104,18 @@ void put_block(Screen& screen, double x, double y, std::span<const std::uint8_t>
     const std::uint8_t* in = buffer.data() + 4;
     for (int r = 0; r < h; ++r) {
         std::uint8_t* row = &pixel_at(screen, px, py + r);
-        for (int i = 0; i < w; ++i) {
-            const int byte = i >> 3;
-            const int shift = 7 - (i & 7);
-            const std::uint8_t colour = static_cast<std::uint8_t>(
-                ((in[byte] >> shift) & 1) | (((in[bytes + byte] >> shift) & 1) << 1) |
-                (((in[2 * bytes + byte] >> shift) & 1) << 2) |
-                (((in[3 * bytes + byte] >> shift) & 1) << 3));
-            row[i] = action == PutAction::overwrite ? colour : row[i] ^ colour;
+        for (int j = 0; j < bytes; ++j) {
+            // Padding bits past the width fall into lanes that are not stored.
+            const int count = std::min(8, w - 8 * j);
+            const std::uint64_t colours = spread[in[j]] | spread[in[bytes + j]] << 1 |
+                                          spread[in[2 * bytes + j]] << 2 |
+                                          spread[in[3 * bytes + j]] << 3;
+            std::uint8_t* target = row + 8 * j;
+            if (action == PutAction::overwrite) {
+                store_lanes(target, colours, count);
+            } else {
+                store_lanes(target, load_lanes(target, count) ^ colours, count);
+            }
         }
         in += planes * bytes;
     }

@@ -215,15 +215,12 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Writes all of `bytes` to `fd`; false with errno set on failure. `limit` >= 0 stops after that
-// many bytes with ENOSPC, as a full disk does.
+// Writes all of `bytes` to `fd`; false with errno set on failure. An injected fault (`limit`
+// >= 0) stores at most `limit` bytes and then fails with `fault_errno`, as a full disk does.
 bool write_all(int fd, std::span<const std::uint8_t> bytes, long limit, int fault_errno) {
     std::size_t total = bytes.size();
-    bool fail = false;
-    if (limit >= 0 && std::size_t(limit) < total) {
-        total = std::size_t(limit);
-        fail = true;
-    }
+    const bool fail = limit >= 0;
+    if (fail) total = std::min(total, std::size_t(limit));
     std::size_t done = 0;
     while (done < total) {
         const ssize_t n = ::write(fd, bytes.data() + done, total - done);

@@ -52,8 +52,8 @@ TempDir::~TempDir() {
 }
 
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
-                      const std::string& script_text, const fs::path& directory,
-                      const EnvList& env, double timeout_s) {
+                      const std::string& script_text, const fs::path& directory, const EnvList& env,
+                      double timeout_s) {
     const fs::path control = make_temp_directory("kuoppala-run-");
     const fs::path script_path = control / "input.script";
     const fs::path out_path = control / "stdout";
@@ -85,8 +85,8 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
     }
 
     RunResult result;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(timeout_s);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
     int wstatus = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &wstatus, WNOHANG);

@@ -40,9 +40,9 @@ std::string game_script(const std::string& name) {
 
 e2e::RunResult run_kuoppa(const e2e::TempDir& dir, const std::vector<std::string>& args,
                           const std::string& script_text) {
-    return e2e::run_program(KUOPPA_BINARY, args, script_text, dir.path,
-                            {{"KUOPPALA_CLOCK", clock_start},
-                             {"KUOPPALA_SOUND_LOG", (dir / "sound.log").string()}});
+    return e2e::run_program(
+        KUOPPA_BINARY, args, script_text, dir.path,
+        {{"KUOPPALA_CLOCK", clock_start}, {"KUOPPALA_SOUND_LOG", (dir / "sound.log").string()}});
 }
 
 std::string time_after_start(double seconds) {

@@ -39,8 +39,8 @@ std::string expected_statistics(const std::string& script) {
     const double second = enters.back();
     const std::string tail_3 = "       Reiki\x84:  2  Ly\x94ntej\x84:  3 \r\n";
     const std::string tail_2 = "       Reiki\x84:  2  Ly\x94ntej\x84:  2 \r\n";
-    return "01-02-2003 * " + time_after_start(first) + " * Voittaja" + tail_3 +
-           "01-02-2003 * " + time_after_start(second) + " * Toinen" + tail_2;
+    return "01-02-2003 * " + time_after_start(first) + " * Voittaja" + tail_3 + "01-02-2003 * " +
+           time_after_start(second) + " * Toinen" + tail_2;
 }
 
 void expect_whole_game_results(const e2e::TempDir& dir, const e2e::RunResult& run,
@@ -84,20 +84,21 @@ TEST(GamePlay, two_players_two_holes_with_keys) {
     EXPECT_EQ(aim.at(120, 54), 0) << "the hole";
     EXPECT_EQ(aim.at(79, 54), 15) << "the ball at the start";
     EXPECT_EQ(aim.at(78, 53), 2);
-    for (const auto& [row, colour] : {std::pair{349, 8}, {350, 7}, {351, 8}, {465, 8},
-                                      {466, 7}, {467, 8}, {470, 0}})
+    for (const auto& [row, colour] :
+         {std::pair{349, 8}, {350, 7}, {351, 8}, {465, 8}, {466, 7}, {467, 8}, {470, 0}})
         EXPECT_EQ(aim.at(500, row), colour) << row;
     EXPECT_EQ(aim.at(600, 400), 6) << "the panel picture";
     EXPECT_EQ(aim.at(166, 418), 14) << "power 5: the bar's top row";
     EXPECT_EQ(aim.at(166, 417), 0);
     EXPECT_EQ(aim.at(30, 407), 15) << "the dial's ball";
-    const std::vector<std::string> rows = e2e::split_lines(e2e::read_file_text(dir / "hole1-player1.txt"));
+    const std::vector<std::string> rows =
+        e2e::split_lines(e2e::read_file_text(dir / "hole1-player1.txt"));
     ASSERT_EQ(rows.size(), 30u);
     EXPECT_EQ(rows[23].substr(40), "REIKA1");
     EXPECT_EQ(rows[24].substr(40), " 1 / 2");
     EXPECT_EQ(rows[27].substr(9, 3), " 1 ");
     EXPECT_EQ(rows[27].substr(25, 3), " 1 ");
-    EXPECT_EQ(rows[27].substr(46, 3), " 0 ");
+    EXPECT_EQ(rows[27].substr(46), " 0") << "no strokes so far";
 
     // The holed ball: the picture framed at the middle of the course.
     const e2e::PngIndices holed = e2e::read_png_indices(dir / "holed.png");
@@ -109,7 +110,7 @@ TEST(GamePlay, two_players_two_holes_with_keys) {
     const std::vector<std::string> p2 =
         e2e::split_lines(e2e::read_file_text(dir / "hole1-player2.txt"));
     EXPECT_EQ(p2[27].substr(9, 3), " 2 ");
-    EXPECT_EQ(p2[27].substr(46, 3), " 0 ");
+    EXPECT_EQ(p2[27].substr(46), " 0");
 
     // Power 1 after four "s": the bar's top at row 425 in colour 2.
     const e2e::PngIndices power1 = e2e::read_png_indices(dir / "power1.png");
@@ -122,7 +123,7 @@ TEST(GamePlay, two_players_two_holes_with_keys) {
     EXPECT_EQ(s2[23].substr(40), "REIKA2");
     EXPECT_EQ(s2[24].substr(40), " 2 / 2");
     EXPECT_EQ(s2[27].substr(25, 3), " 2 ");
-    EXPECT_EQ(s2[27].substr(46, 3), " 2 ");
+    EXPECT_EQ(s2[27].substr(46), " 2");
 
     // The summary of player 1.
     const std::vector<std::string> summary =

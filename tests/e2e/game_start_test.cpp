@@ -15,33 +15,40 @@ namespace {
 
 const std::string a_uml = "\xc3\xa4";
 
+// The help screen as standard output shows it (UTF-8, the last empty line trimmed).
 std::string help_text() {
-    const std::string starts = "-> k" + a_uml + "ynnist" + a_uml + a_uml + " Kuoppalan ja ";
-    const std::string pad(24, ' ');
-    return "\n"
-           "        -=> Kuoppala v1.12 <=-\n"
-           "\n"
-           "KUOPPA <Toiminto>\n"
-           "\n"
-           "Toiminnot :             Mit" + a_uml + " tapahtuu :\n"
-           "----------------------  --------------------------------------------------\n"
-           " ?                      -> Tulostaa t" + a_uml + "m" + a_uml + "n ruudun\n"
-           " <Tiedostonimi>         " + starts + "k" + a_uml + "ytt" + a_uml + a_uml + "\n" +
-           pad + "ratalistana ko. <Tiedosto>:a\n"
-           " *<Tiedostonimi>        " + starts + "k" + a_uml + "ytt" + a_uml + a_uml + "\n" +
-           pad + "pelk" + a_uml + "st" + a_uml + a_uml + "n <Tiedosto>-rataa\n"
-           " <Numero>               " + starts + "arpoo\n" +
-           pad + "RADAT.DAT:sta <Numero>:n verran ratoja\n"
-           " <Numero> <Tiedosto>    " + starts + "arpoo\n" +
-           pad + "<Tiedostosta>:sta <Numero>:n verran ratoja\n"
-           " POISTILASTO            -> Tyhjent" + a_uml + a_uml + " tilaston\n"
-           "\n"
-           "\n"
-           "                                                       - JV\n";
+    const char* const lines[] = {
+        "",
+        "        -=> Kuoppala v1.12 <=-",
+        "",
+        "KUOPPA <Toiminto>",
+        "",
+        "Toiminnot :             Mit\xc3\xa4 tapahtuu :",
+        "----------------------  --------------------------------------------------",
+        " ?                      -> Tulostaa t\xc3\xa4m\xc3\xa4n ruudun",
+        " <Tiedostonimi>         -> k\xc3\xa4ynnist\xc3\xa4\xc3\xa4 Kuoppalan ja "
+        "k\xc3\xa4ytt\xc3\xa4\xc3\xa4",
+        "                        ratalistana ko. <Tiedosto>:a",
+        " *<Tiedostonimi>        -> k\xc3\xa4ynnist\xc3\xa4\xc3\xa4 Kuoppalan ja "
+        "k\xc3\xa4ytt\xc3\xa4\xc3\xa4",
+        "                        pelk\xc3\xa4st\xc3\xa4\xc3\xa4n <Tiedosto>-rataa",
+        " <Numero>               -> k\xc3\xa4ynnist\xc3\xa4\xc3\xa4 Kuoppalan ja arpoo",
+        "                        RADAT.DAT:sta <Numero>:n verran ratoja",
+        " <Numero> <Tiedosto>    -> k\xc3\xa4ynnist\xc3\xa4\xc3\xa4 Kuoppalan ja arpoo",
+        "                        <Tiedostosta>:sta <Numero>:n verran ratoja",
+        " POISTILASTO            -> Tyhjent\xc3\xa4\xc3\xa4 tilaston",
+        "",
+        "",
+        "                                                       - JV",
+    };
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\n";
+    return text;
 }
 
-const std::string old_statistics = "12-24-1999 * 18:05:33 * Voittaja       Reiki\x84:  18  "
-                                   "Ly\x94ntej\x84:  54 \r\n";
+const std::string old_statistics =
+    "12-24-1999 * 18:05:33 * Voittaja       Reiki\x84:  18  "
+    "Ly\x94ntej\x84:  54 \r\n";
 
 }  // namespace
 
@@ -51,8 +58,8 @@ TEST(GameStart, help_for_a_question_mark_or_a_leading_dash) {
         const e2e::RunResult run = run_kuoppa(dir, {argument}, "");
         EXPECT_EQ(run.status, 0) << argument << run.err;
         EXPECT_EQ(run.out, help_text()) << argument;
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 0)
-            << argument << ": no file written";
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path))
+            EXPECT_EQ(entry.path().filename(), "sound.log") << argument << ": a file written";
     }
 }
 
@@ -61,7 +68,8 @@ TEST(GameStart, double_question_mark_is_a_list_name) {
     write_game_files(dir);
     const e2e::RunResult run = run_kuoppa(dir, {"??"}, "+0.2 shot error.txt\nkey x\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 53"), std::string::npos);
+    // A name with wildcards names no file that could be opened.
+    EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 64"), std::string::npos);
 }
 
 TEST(GameStart, poistilasto_clears_the_statistics_on_k) {
@@ -70,8 +78,9 @@ TEST(GameStart, poistilasto_clears_the_statistics_on_k) {
         e2e::write_file_bytes(dir / "TILASTO.DAT", old_statistics);
         const e2e::RunResult run = run_kuoppa(dir, {"poistilasto"}, std::string("key ") + key);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, "Tyhjennet" + a_uml + a_uml + "nk\xc3\xb6 tilasto? (K/E)\n"
-                           "Tilasto.dat tyhjennetty!!!\n");
+        EXPECT_EQ(run.out, "Tyhjennet" + a_uml + a_uml +
+                               "nk\xc3\xb6 tilasto? (K/E)\n"
+                               "Tilasto.dat tyhjennetty!!!\n");
         EXPECT_EQ(e2e::read_file_text(dir / "TILASTO.DAT"),
                   "30-05-2028 * 12:34:56 * Tauno Tuppurain       Reiki\x84:  50  "
                   "Ly\x94ntej\x84:  50\r\n")
@@ -107,7 +116,8 @@ TEST(GameStart, a_number_draws_courses_into_randomra_ta_and_plays_them) {
     const e2e::RunResult run = run_kuoppa(
         dir, {"2", "pool.lst"}, "type 1\nkey Enter\nkey Space\n+0.5 shot aim.txt\nkey Esc\n");
     EXPECT_EQ(run.status, 0);
-    const std::vector<std::string> drawn = e2e::split_lines(e2e::read_file_text(dir / "randomra.ta"));
+    const std::vector<std::string> drawn =
+        e2e::split_lines(e2e::read_file_text(dir / "randomra.ta"));
     ASSERT_EQ(drawn.size(), 2u);
     std::set<std::string> names;
     for (std::string line : drawn) {
@@ -131,8 +141,9 @@ TEST(GameStart, the_player_prompt_asks_again_outside_one_to_nine) {
     write_hole_course(dir, "A1", 300);
     e2e::write_file_bytes(dir / "radat.dat", "A1\r\n");
     const e2e::RunResult run = run_kuoppa(
-        dir, {}, "type 10\nkey Enter\n+0.2 shot again.txt\ntype 0\nkey Enter\n+0.2 shot prompt.txt\n"
-                 "type abc\nkey Enter\n+0.2 shot redo.txt\n");
+        dir, {},
+        "type 10\nkey Enter\n+0.2 shot again.txt\ntype 0\nkey Enter\n+0.2 shot prompt.txt\n"
+        "type abc\nkey Enter\n+0.2 shot redo.txt\n");
     EXPECT_EQ(run.status, 3) << "waiting for an answer when the script ends";
     const std::string title = "        -=> Kuoppala v1.12 <=-";
     const std::string prompt = "Montako golffaajaa? (max: 9)?";
@@ -162,7 +173,10 @@ TEST(GameStart, failures_show_the_error_screen_with_their_number) {
     const Case cases[] = {
         {"no radat.dat", {}, nullptr, "53", at_start},
         {"101 names", {}, many.c_str(), "9", at_start},
-        {"a course without its lower half", {"*HALF"}, "A1\r\n", "53",
+        {"a course without its lower half",
+         {"*HALF"},
+         "A1\r\n",
+         "53",
          "type 1\nkey Enter\nkey Space\n+0.5 shot error.png\nshot error.txt\nkey Up\n"},
     };
     for (const Case& c : cases) {
@@ -178,11 +192,11 @@ TEST(GameStart, failures_show_the_error_screen_with_their_number) {
             e2e::split_lines(e2e::read_file_text(dir / "error.txt"));
         ASSERT_EQ(rows.size(), 25u) << c.name;
         EXPECT_EQ(rows[7], std::string(34, ' ') + " Kuoppala") << c.name;
-        EXPECT_EQ(rows[10], std::string(16, ' ') +
-                                "Program did something wrong??? Closing program...");
+        EXPECT_EQ(rows[10],
+                  std::string(16, ' ') + "Program did something wrong??? Closing program...");
         EXPECT_EQ(rows[11], std::string(18, ' ') + "Think what you did before it stopped working.");
-        EXPECT_EQ(rows[12], std::string(14, ' ') +
-                                "Did you do something weird? If you did try fixing it");
+        EXPECT_EQ(rows[12],
+                  std::string(14, ' ') + "Did you do something weird? If you did try fixing it");
         EXPECT_EQ(rows[13], std::string(32, ' ') + "and start again...");
         EXPECT_EQ(rows[15], std::string(32, ' ') + "Press any key...");
         EXPECT_EQ(rows[17], std::string(34, ' ') + "Error no: " + c.number) << c.name;

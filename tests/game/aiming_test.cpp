@@ -20,7 +20,7 @@ TEST(Aiming, direction_uses_the_constant_6_28) {
         float angle, dx, dy;
     };
     const Case cases[] = {
-        {0, 0.9999971f, -0.0023889f},  // to the right, slightly up
+        {0, 0.9999971f, -0.0023889f},    // to the right, slightly up
         {90, -0.0015925f, -0.9999987f},  // up
         {180, -0.9999997f, 0.0007963f},  // left
         {270, 0, 1},                     // straight down, exactly
@@ -43,11 +43,11 @@ TEST(Aiming, power_bar_follows_the_table_row_for_row) {
         int top;
     };
     const Row rows[] = {
-        {1, 37.1f, 2, 425},  {2, 35.2f, 2, 423},  {3, 33.3f, 2, 421},  {4, 31.4f, 2, 419},
-        {5, 29.5f, 14, 418}, {6, 27.6f, 14, 416}, {7, 25.7f, 14, 414}, {8, 23.8f, 14, 412},
-        {9, 21.9f, 14, 410}, {10, 20.0f, 12, 408}, {11, 18.1f, 12, 406}, {12, 16.2f, 12, 404},
+        {1, 37.1f, 2, 425},   {2, 35.2f, 2, 423},   {3, 33.3f, 2, 421},   {4, 31.4f, 2, 419},
+        {5, 29.5f, 14, 418},  {6, 27.6f, 14, 416},  {7, 25.7f, 14, 414},  {8, 23.8f, 14, 412},
+        {9, 21.9f, 14, 410},  {10, 20.0f, 12, 408}, {11, 18.1f, 12, 406}, {12, 16.2f, 12, 404},
         {13, 14.3f, 12, 402}, {14, 12.4f, 12, 400}, {15, 10.5f, 12, 398}, {16, 8.6f, 4, 397},
-        {17, 6.7f, 4, 395},  {18, 4.8f, 4, 393},  {19, 2.9f, 4, 391},  {20, 1.0f, 4, 389},
+        {17, 6.7f, 4, 395},   {18, 4.8f, 4, 393},   {19, 2.9f, 4, 391},   {20, 1.0f, 4, 389},
     };
     for (const Row& row : rows) {
         const PowerBar bar = power_bar(float(row.power));
@@ -93,8 +93,8 @@ TEST(Aiming, controls_change_power_and_direction_within_their_ranges) {
          Stage::roll_ball, 5, 0},
         {"left press on the power bar, held", 5, 0,
          "mouse 165 407 1\n+0.5 mouse 165 407 0\nkey Enter", Stage::roll_ball, 6, 0},
-        {"both buttons on the power bar", 5, 0,
-         "mouse 165 407 3\n+0.2 mouse 165 407 0\nkey Enter", Stage::roll_ball, 5, 0},
+        {"both buttons on the power bar", 5, 0, "mouse 165 407 3\n+0.2 mouse 165 407 0\nkey Enter",
+         Stage::roll_ball, 5, 0},
         {"right press on the dial", 5, 0, "mouse 30 407 2\n+0.1 mouse 30 407 0\nkey Enter",
          Stage::roll_ball, 5, 355},
         {"left press on the dial", 5, 0, "mouse 30 407 1\n+0.1 mouse 30 407 0\nkey Enter",

@@ -53,8 +53,7 @@ TEST(BallMotion, colours_other_than_hole_wall_and_water_roll_alike) {
     // Stripes of every ground colour across the path, and a black line one pixel wide.
     const int grounds[] = {1, 3, 4, 5, 6, 8, 10, 11, 12, 13, 14, 15};
     for (int i = 0; i < 12; ++i)
-        draw_line(mixed.s(), 90 + 15 * i, 0, 100 + 15 * i, 348, grounds[i],
-                  LineShape::filled_box);
+        draw_line(mixed.s(), 90 + 15 * i, 0, 100 + 15 * i, 348, grounds[i], LineShape::filled_box);
     draw_line(mixed.s(), 200, 0, 200, 348, 0);
     roll_from_start(mixed, 3, 345);
     EXPECT_GT(plain.g().ball_x, 250);

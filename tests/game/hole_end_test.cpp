@@ -178,9 +178,12 @@ TEST(HoleEnd, summary_shows_the_average_and_praises_three_or_less) {
         ASSERT_GE(summary.size(), 11u);
         EXPECT_EQ(summary[2], "    ---- Kuoppala v1.12 ----");
         EXPECT_EQ(summary[3], "    Pelaaja: 1");
-        EXPECT_EQ(summary[4], "    Reiki\xc3\xa4 oli " + std::string(c.holes == 18 ? " 18 " : " 2 ") +
+        EXPECT_EQ(summary[4], "    Reiki\xc3\xa4 oli " +
+                                  std::string(c.holes == 18 ? " 18 " : " 2 ") +
                                   " kpl ja niihin meni " +
-                                  (c.strokes == 54 ? " 54 " : c.strokes == 55 ? " 55 " : " 5 ") +
+                                  (c.strokes == 54   ? " 54 "
+                                   : c.strokes == 55 ? " 55 "
+                                                     : " 5 ") +
                                   " ly\xc3\xb6nti\xc3\xa4.");
         EXPECT_EQ(summary[5], c.average_line);
         EXPECT_EQ(summary[6], c.praise ? "    Ihan hyv\xc3\xa4 tulos..." : "");

@@ -45,8 +45,7 @@ TEST(HolePlay, turns_run_player_by_player_and_hole_by_hole) {
     set_up_game(game);
     GameState& g = game.g();
     Screen& s = game.s();
-    const std::vector<std::pair<int, int>> order = {{1, 1}, {1, 2}, {2, 1},
-                                                    {2, 2}, {3, 1}, {3, 2}};
+    const std::vector<std::pair<int, int>> order = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}};
     const int grounds[] = {0, 2, 3, 5};
     for (const auto& [hole, player] : order) {
         g.power = 13;
@@ -82,9 +81,8 @@ TEST(HolePlay, the_screen_of_a_turn_is_laid_out_row_by_row) {
     begin_turn(game.s(), game.g());
     begin_stroke(game.s(), game.g());
     Screen& s = game.s();
-    const std::pair<int, int> rows[] = {{348, 2},  {349, 8}, {350, 7}, {351, 8}, {352, 6},
-                                        {464, 6},  {465, 8}, {466, 7}, {467, 8}, {468, 0},
-                                        {479, 0}};
+    const std::pair<int, int> rows[] = {{348, 2}, {349, 8}, {350, 7}, {351, 8}, {352, 6}, {464, 6},
+                                        {465, 8}, {466, 7}, {467, 8}, {468, 0}, {479, 0}};
     for (const auto& [row, colour] : rows) {
         EXPECT_EQ(get_pixel(s, 600, row), colour) << row;
         EXPECT_EQ(get_pixel(s, 0, row), colour) << row;

@@ -65,14 +65,9 @@ TEST(StartUp, random_draw_takes_distinct_courses_from_the_named_pool) {
     const std::vector<std::string> radat = {"R1", "R2", "R3", "R4", "R5"};
     const std::vector<std::string> my = {"M1", "M2", "M3", "M4"};
     const DrawCase cases[] = {
-        {"3", 3, radat, 3},
-        {"3 MY.LST", 3, my, 3},
-        {"3   MY.LST", 3, my, 3},
-        {"3MY.LST", 3, radat, 3},
-        {"10 MY.LST", 10, my, 4},
-        {"2.7 MY.LST", 2.7f, my, 2},
-        {"0.5", 0.5f, radat, 0},
-        {"1E+30 MY.LST", 1e30f, my, 4},  // ends once every entry is taken
+        {"3", 3, radat, 3},       {"3 MY.LST", 3, my, 3},         {"3   MY.LST", 3, my, 3},
+        {"3MY.LST", 3, radat, 3}, {"10 MY.LST", 10, my, 4},       {"2.7 MY.LST", 2.7f, my, 2},
+        {"0.5", 0.5f, radat, 0},  {"1E+30 MY.LST", 1e30f, my, 4},  // ends once every entry is taken
     };
     for (const DrawCase& c : cases) {
         InTempDir dir;

@@ -104,6 +104,7 @@ TEST_F(FileAccess, replace_keeps_the_old_file_on_every_failure) {
         {"write", -1, error::disk_full},
         {"write", 3, error::disk_full},
         {"write", 0, error::device_io_error},
+        {"write", 1000, error::disk_full},  // all bytes stored, then the failure
     };
     for (const auto& fault : faults) {
         clear_faults();

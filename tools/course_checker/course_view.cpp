@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include "course/course_image.h"
 #include "course/terrain.h"
+#include "game/game_state.h"
 #include "game/ball_motion.h"
 #include "screen/surface.h"
 
@@ -64,6 +66,17 @@ void find_areas(const Screen& screen, int colour, std::vector<Area>& areas,
     }
 }
 
+Response direction_change(float dx, float dy) {
+    if (dx == 1 && dy == 2) return Response::roll_on;
+    if (dx == 2 && dy == 1) return Response::swap;
+    if (dx == -2 && dy == -1) return Response::swap_negated;
+    if (dx == -1 && dy == 2) return Response::negate_x;
+    if (dx == 1 && dy == -2) return Response::negate_y;
+    if (dx == -1 && dy == -2) return Response::negate_both;
+    // The rules only swap and negate; anything else would be a rule the checker cannot model.
+    throw std::logic_error("unknown change of direction");
+}
+
 }  // namespace
 
 CourseView load_course_view(const std::string& name) {
@@ -86,22 +99,27 @@ CourseView make_course_view(std::string name, std::unique_ptr<Screen> screen) {
     find_areas(*screen, int(TerrainColour::hole), view.holes, view.hole_label);
     find_areas(*screen, int(TerrainColour::water), view.waters, view.water_label);
 
-    // A pixel matters to the terrain rules only when it is hole, wall or water.
-    const auto& pixels = screen->frame.pixels;
-    auto special = [&](int x, int y) {
-        if (x < 0 || x >= 640 || y < 0 || y >= course_rows) return false;
-        const int c = pixels[y * 640 + x];
-        return is_hole(c) || is_wall(c) || is_water(c);
-    };
-    view.probe_needed.assign(std::size_t(CourseView::probe_map_width) * CourseView::probe_map_height,
-                             0);
+    // The game's own probe and rules at every position, asked with a direction whose six
+    // possible results are all different.
+    auto game = std::make_unique<GameState>();
+    view.responses.assign(
+        std::size_t(CourseView::response_map_width) * CourseView::response_map_height,
+        Response::roll_on);
     for (int py = -2; py <= 348; ++py) {
         for (int px = -2; px <= 640; ++px) {
-            bool needed = false;
-            for (int k = 1; k <= 16 && !needed; ++k)
-                needed = special(px + probe_offsets[k].dx, py + probe_offsets[k].dy);
-            view.probe_needed[std::size_t(py + 2) * CourseView::probe_map_width + (px + 2)] =
-                needed;
+            probe_terrain(*screen, *game, px, py);
+            game->ball_dx = 1;
+            game->ball_dy = 2;
+            Response response = Response::roll_on;
+            switch (respond_to_terrain(*game)) {
+                case TerrainResponse::holed: response = Response::holed; break;
+                case TerrainResponse::water: response = Response::water; break;
+                case TerrainResponse::roll_on:
+                    response = direction_change(game->ball_dx, game->ball_dy);
+                    break;
+            }
+            view.responses[std::size_t(py + 2) * CourseView::response_map_width + (px + 2)] =
+                response;
         }
     }
     view.screen = std::move(screen);

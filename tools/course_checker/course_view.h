@@ -1,6 +1,7 @@
 // The course as the rolling ball sees it: the pair loaded with the game's own reader and put on
-// a screen as the game puts it, with the separator lines rows 349-351, plus the hole and water
-// areas found on it and a map of the places where the probe can meet hole, wall or water.
+// a screen as the game puts it, with the separator lines rows 349-351; the hole and water areas
+// on it; and, for every rounded-down ball position, what the game's probe and terrain rules do
+// there. The rules depend on the position alone, so they are asked once per position.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,18 @@ namespace kuoppala::checker {
 
 // Rows the ball can read without leaving the course: the picture and the separators.
 constexpr int course_rows = 352;
+
+// What the terrain rules do to the ball's direction (dx, dy) at one position.
+enum class Response : std::uint8_t {
+    roll_on,    // unchanged
+    holed,
+    water,
+    swap,       // (dy, dx)
+    swap_negated,  // (-dy, -dx)
+    negate_x,   // (-dx, dy)
+    negate_y,   // (dx, -dy)
+    negate_both,
+};
 
 // A 4-connected area of one terrain colour big enough for the ball's 2x2 centre.
 struct Area {
@@ -32,14 +45,13 @@ struct CourseView {
     std::vector<std::int16_t> hole_label;
     std::vector<std::int16_t> water_label;
 
-    // probe_needed[(py + 2) * probe_map_width + px + 2] for px -2..640, py -2..348: one of the
-    // 16 probe points of (px, py) reads hole, wall or water, so the terrain rules must run.
-    static constexpr int probe_map_width = 643;
-    static constexpr int probe_map_height = 351;
-    std::vector<std::uint8_t> probe_needed;
+    // The response at (px, py) for px -2..640, py -2..348.
+    static constexpr int response_map_width = 643;
+    static constexpr int response_map_height = 351;
+    std::vector<Response> responses;
 
-    bool needs_probe(int px, int py) const {
-        return probe_needed[std::size_t(py + 2) * probe_map_width + std::size_t(px + 2)] != 0;
+    Response response_at(int px, int py) const {
+        return responses[std::size_t(py + 2) * response_map_width + std::size_t(px + 2)];
     }
     int hole_at(int x, int y) const { return hole_label[std::size_t(y) * 640 + x] - 1; }
     int water_at(int x, int y) const { return water_label[std::size_t(y) * 640 + x] - 1; }

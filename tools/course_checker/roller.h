@@ -1,10 +1,8 @@
 // One stroke rolled as the game rolls it, without a device: the same floating steps, the capture
-// of the ball's background that fails off the screen, the game's probe and terrain rules.
+// of the ball's background that fails off the screen, and at every step the response of the
+// game's probe and terrain rules at the rounded-down position.
 #pragma once
-#include <memory>
-
 #include "course_view.h"
-#include "game/game_state.h"
 
 namespace kuoppala::checker {
 
@@ -19,16 +17,7 @@ struct StrokeResult {
     int area = -1;           // index of the hole or water area for holed and water
 };
 
-// Rolls strokes on one course; each thread needs its own (the probe reads through a screen).
-class Roller {
-public:
-    explicit Roller(const CourseView& view);
-    StrokeResult roll(float x, float y, float aim_angle, float power);
-
-private:
-    const CourseView& view_;
-    std::unique_ptr<Screen> screen_;
-    std::unique_ptr<GameState> game_;
-};
+// Rolls one stroke of `power` (1-20) in the direction `aim_angle` (degrees) from (x, y).
+StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power);
 
 }  // namespace kuoppala::checker

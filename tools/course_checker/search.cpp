@@ -37,7 +37,6 @@ std::vector<StrokeResult> roll_all(const CourseView& view, const std::vector<Nod
     const std::size_t jobs = frontier.size() * directions;  // one job: one direction, all powers
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        Roller roller(view);
         for (std::size_t job = next++; job < jobs; job = next++) {
             const std::size_t f = job / directions;
             const int direction = int(job % directions);
@@ -46,7 +45,7 @@ std::vector<StrokeResult> roll_all(const CourseView& view, const std::vector<Nod
                 const int s = direction * powers + p;
                 const Stroke stroke = stroke_of_index(s);
                 results[f * strokes_per_position + s] =
-                    roller.roll(from.x, from.y, stroke.aim_angle, stroke.power);
+                    roll_stroke(view, from.x, from.y, stroke.aim_angle, stroke.power);
             }
         }
     };

@@ -1,0 +1,79 @@
+# The shipped courses. Each course NAME listed in data/radat.dat (the playing order) has its
+# source in data/courses/NAME.txt: an input script for the editor that draws the course with the
+# editor's own tools and saves it under NAME. The build runs the real vallimo headless on each
+# script in a scratch directory and copies the pair NAME.kv2 / NAME.kv1 into the distribution,
+# so the shipped courses and the editor can never disagree. The course checker tarkistin is
+# built into the distribution beside the two programs.
+#
+# Run as a script (cmake -P) this file makes one course:
+#   -DVALLIMO=program -DSCRIPT=file -DNAME=course -DWORK=scratch_dir -DDEST=dist_dir
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(REMOVE_RECURSE ${WORK})
+  file(MAKE_DIRECTORY ${WORK})
+  # A fixed clock makes the speckled fills, which draw random numbers, the same at every build.
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env KUOPPALA_DEVICE=headless KUOPPALA_INPUT=${SCRIPT}
+            "KUOPPALA_CLOCK=2000-01-01 12:00:00" ${VALLIMO}
+    WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "vallimo ended with status ${status} on ${SCRIPT}:\n${output}")
+  endif()
+  foreach(extension kv2 kv1)
+    if(NOT EXISTS ${WORK}/${NAME}.${extension})
+      message(FATAL_ERROR "${SCRIPT} did not save the course ${NAME} (${NAME}.${extension})")
+    endif()
+    file(COPY_FILE ${WORK}/${NAME}.${extension} ${DEST}/${NAME}.${extension} ONLY_IF_DIFFERENT)
+  endforeach()
+  return()
+endif()
+
+file(STRINGS ${CMAKE_SOURCE_DIR}/data/radat.dat kuoppala_course_lines)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/data/radat.dat)
+set(kuoppala_course_files)
+set(KUOPPALA_COURSE_NAMES)
+foreach(line ${kuoppala_course_lines})
+  string(STRIP "${line}" name)
+  if(name STREQUAL "")
+    continue()
+  endif()
+  list(APPEND KUOPPALA_COURSE_NAMES ${name})
+  set(script ${CMAKE_SOURCE_DIR}/data/courses/${name}.txt)
+  if(NOT EXISTS ${script})
+    message(FATAL_ERROR "data/radat.dat lists ${name}, but data/courses/${name}.txt is missing")
+  endif()
+  set(outputs ${KUOPPALA_DIST_DIR}/${name}.kv2 ${KUOPPALA_DIST_DIR}/${name}.kv1)
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -DVALLIMO=$<TARGET_FILE:vallimo> -DSCRIPT=${script} -DNAME=${name}
+            -DWORK=${CMAKE_BINARY_DIR}/courses/${name} -DDEST=${KUOPPALA_DIST_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/courses.cmake
+    DEPENDS vallimo ${script} ${CMAKE_SOURCE_DIR}/cmake/courses.cmake
+    COMMENT "Drawing the course ${name} with vallimo"
+    VERBATIM)
+  list(APPEND kuoppala_course_files ${outputs})
+endforeach()
+add_custom_target(courses ALL DEPENDS ${kuoppala_course_files})
+
+set_target_properties(tarkistin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KUOPPALA_DIST_DIR})
+add_dependencies(distribution courses tarkistin)
+
+# The checker's own unit tests and the end-to-end tests of the courses need the test set-up,
+# which the top directory makes after this file is read.
+function(kuoppala_courses_for_tests)
+  if(TARGET e2e_tests)
+    add_dependencies(e2e_tests courses tarkistin)
+  endif()
+  if(KUOPPALA_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    add_executable(checker_tests ${CMAKE_SOURCE_DIR}/tools/course_checker/checker_test.cpp)
+    target_link_libraries(checker_tests PRIVATE course_checker GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(checker_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kuoppala_courses_for_tests)

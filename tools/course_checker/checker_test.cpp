@@ -1,0 +1,183 @@
+// The checker's roll against the game's own: on a course with straight and 45-degree walls,
+// water and a hole, every stroke of a fan from the start and from a second position ends where
+// the game's roll_ball ends it, to the last bit of the floating position.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "course_view.h"
+#include "game/aiming.h"
+#include "game/ball.h"
+#include "game/stages.h"
+#include "platform/device.h"
+#include "roller.h"
+#include "screen/run_error.h"
+#include "screen/surface.h"
+#include "search.h"
+
+using namespace kuoppala;
+using namespace kuoppala::checker;
+
+namespace {
+
+// A device that lets the game roll without a clock or a speaker.
+struct SilentDevice : Device {
+    void attach(const Frame*) override {}
+    void pump() override {}
+    void idle_poll() override {}
+    void wait_input() override {}
+    void wait_input_for(double) override {}
+    void sleep(double) override {}
+    void pause_passes(double) override {}
+    double now_s() override { return 0; }
+    LocalTime local_time() override { return {}; }
+    void queue_tone(int, double) override {}
+    void stop_sound() override {}
+    double sound_end_s() override { return 0; }
+    void bell() override {}
+    void finish() override {}
+};
+
+// Straight walls round the course; a 45-degree bank in the upper right corner and one across
+// the middle; a pond; a hole; speckled ground of two colours.
+void draw_test_course(Screen& screen) {
+    set_mode(screen, 12);
+    draw_line(screen, 0, 0, 639, 348, 2, LineShape::filled_box);
+    for (int x = 0; x < 640; x += 3) draw_line(screen, x, 0, x, 348, 10);
+    draw_line(screen, 20, 20, 620, 30, 7, LineShape::filled_box);
+    draw_line(screen, 20, 20, 30, 340, 7, LineShape::filled_box);
+    draw_line(screen, 610, 20, 620, 340, 7, LineShape::filled_box);
+    for (int k = 0; k < 80; ++k)  // a band at 45 degrees, 10 pixels thick
+        draw_line(screen, 530 + k, 20 + k, 540 + k, 20 + k, 7);
+    for (int k = 0; k < 120; ++k) draw_line(screen, 250 + k, 220 - k, 258 + k, 220 - k, 7);
+    draw_line(screen, 150, 200, 230, 260, 9, LineShape::filled_box);
+    draw_circle(screen, 450, 250, 6, 0);
+    flood_fill(screen, 450, 250, 0, 0);
+}
+
+// Open ground with no walls but the game's line at row 350.
+void draw_open_course(Screen& screen) {
+    set_mode(screen, 12);
+    draw_line(screen, 0, 0, 639, 348, 2, LineShape::filled_box);
+}
+
+using Drawing = std::function<void(Screen&)>;
+
+CourseView view_of(const Drawing& draw) {
+    auto screen = std::make_unique<Screen>();
+    draw(*screen);
+    return make_course_view("TESTI", std::move(screen));
+}
+
+struct GameRoll {
+    Stage stage = Stage::begin_stroke;
+    bool left_screen = false;
+    float x = 0, y = 0;
+};
+
+// One stroke of the real game from (x, y) on the same picture.
+GameRoll game_roll(const Drawing& draw, float x, float y, float angle, float power) {
+    SilentDevice device;
+    auto screen = std::make_unique<Screen>();
+    screen->device = &device;
+    draw(*screen);
+    const int separators[6][2] = {{349, 8}, {350, 7}, {351, 8}, {465, 8}, {466, 7}, {467, 8}};
+    for (const auto& [row, colour] : separators) draw_line(*screen, 0, row, 640, row, colour);
+    auto game = std::make_unique<GameState>();
+    game->current_player = 1;
+    game->strokes_on_hole[1] = 1;
+    game->ball_x = x;
+    game->ball_y = y;
+    capture_ball_background(*screen, *game, x, y);
+    draw_ball(*screen, x, y);
+    const Direction direction = direction_from_angle(angle);
+    game->ball_dx = direction.dx;
+    game->ball_dy = direction.dy;
+    game->motion_steps = 130.0f * power;
+    GameRoll roll;
+    try {
+        roll.stage = roll_ball(*screen, *game);
+    } catch (const RunError& e) {
+        EXPECT_EQ(e.number, error::illegal_function_call);
+        roll.left_screen = true;
+    }
+    roll.x = game->ball_x;
+    roll.y = game->ball_y;
+    return roll;
+}
+
+void expect_same_as_game(const CourseView& view, float x, float y, int& holed, int& water,
+                         int& walls_met) {
+    for (float angle = 0; angle < 360; angle += 15) {
+        for (float power : {1.0f, 4.0f, 9.0f, 20.0f}) {
+            const StrokeResult mine = roll_stroke(view, x, y, angle, power);
+            const GameRoll game = game_roll(draw_test_course, x, y, angle, power);
+            SCOPED_TRACE(testing::Message() << "from (" << x << ", " << y << ") angle " << angle
+                                            << " power " << power);
+            ASSERT_FALSE(game.left_screen);
+            switch (mine.end) {
+                case StrokeEnd::stopped:
+                    EXPECT_EQ(game.stage, Stage::begin_stroke);
+                    EXPECT_EQ(mine.x, game.x);
+                    EXPECT_EQ(mine.y, game.y);
+                    break;
+                case StrokeEnd::holed:
+                    ++holed;
+                    EXPECT_EQ(game.stage, Stage::on_ball_holed);
+                    EXPECT_EQ(mine.x, game.x);
+                    EXPECT_EQ(mine.y, game.y);
+                    break;
+                case StrokeEnd::water:
+                    ++water;
+                    // The game puts the ball back at the start and counts the stroke.
+                    EXPECT_EQ(game.stage, Stage::begin_stroke);
+                    EXPECT_EQ(game.x, 79.0f);
+                    EXPECT_EQ(game.y, 54.0f);
+                    break;
+                case StrokeEnd::escaped: ADD_FAILURE() << "the test course is closed"; break;
+            }
+            // A stroke that ends off its straight line has met a wall.
+            const Direction d = direction_from_angle(angle);
+            const float along = (mine.x - x) * d.dx + (mine.y - y) * d.dy;
+            if (mine.end == StrokeEnd::stopped && along < (130 * power - 1) / 2 - 1) ++walls_met;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(CheckerRoll, every_stroke_ends_where_the_game_ends_it) {
+    const CourseView view = view_of(draw_test_course);
+    int holed = 0, water = 0, walls_met = 0;
+    expect_same_as_game(view, 79, 54, holed, water, walls_met);
+    expect_same_as_game(view, 400.25f, 180.75f, holed, water, walls_met);
+    // The fan really met every kind of terrain.
+    EXPECT_GT(holed, 0);
+    EXPECT_GT(water, 0);
+    EXPECT_GT(walls_met, 20);
+}
+
+TEST(CheckerRoll, leaving_the_screen_is_found_where_the_game_fails) {
+    const CourseView view = view_of(draw_open_course);
+    struct Case {
+        float angle;
+        Edge edge;
+    };
+    for (const Case c : {Case{0, Edge::right}, Case{90, Edge::top}, Case{180, Edge::left}}) {
+        const StrokeResult r = roll_stroke(view, 79, 54, c.angle, 20);
+        EXPECT_EQ(r.end, StrokeEnd::escaped) << c.angle;
+        EXPECT_EQ(r.edge, c.edge) << c.angle;
+        // The game fails on the same step: its ball stands where the capture failed.
+        const GameRoll game = game_roll(draw_open_course, 79, 54, c.angle, 20);
+        EXPECT_TRUE(game.left_screen) << c.angle;
+        EXPECT_EQ(r.x, game.x) << c.angle;
+        EXPECT_EQ(r.y, game.y) << c.angle;
+    }
+    // Downwards the line at row 350 turns the ball back.
+    const StrokeResult down = roll_stroke(view, 79, 54, 270, 20);
+    EXPECT_EQ(down.end, StrokeEnd::stopped);
+    const GameRoll game = game_roll(draw_open_course, 79, 54, 270, 20);
+    EXPECT_EQ(down.y, game.y);
+    EXPECT_LT(down.y, 348);
+}
