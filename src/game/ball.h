@@ -1,5 +1,6 @@
-// The ball on the screen: its 12 pixels, and the block under it that is captured before it is
-// drawn and put back to erase it. Positions are floating and rounded per coordinate.
+// The ball on the screen: its 12 pixels, and the 4x4 block under it that is captured before it
+// is drawn and put back to erase it. Positions are floating, rounded per coordinate halves to
+// even.
 #pragma once
 #include "game/game_state.h"
 #include "screen/screen.h"

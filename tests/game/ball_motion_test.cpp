@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/aiming.h"
+#include "game/ball.h"
 #include "game/stages.h"
 #include "game_support.h"
 #include "screen/run_error.h"
@@ -232,5 +233,24 @@ TEST(BallMotion, a_ball_that_leaves_an_open_course_fails_with_error_5) {
         FAIL() << "no error";
     } catch (const RunError& failure) {
         EXPECT_EQ(failure.number, 5);
+    }
+}
+
+TEST(BallMotion, erasing_the_ball_restores_the_course_also_on_half_pixel_positions) {
+    // Halves round to even: at 80.5 the ball is drawn on columns 79-82, while a block whose
+    // corners were rounded on their own (79.5 -> 80, 82.5 -> 82) would miss column 79.
+    const std::pair<float, float> positions[] = {{80.5f, 54},  {81.5f, 54},     {100, 54.5f},
+                                                 {100, 55.5f}, {120.5f, 60.5f}, {200.25f, 70.75f}};
+    for (const auto& [x, y] : positions) {
+        Game game;
+        set_mode(game.s(), 12);
+        for (int py = 40; py < 80; ++py)
+            for (int px = 60; px < 240; ++px) set_pixel(game.s(), px, py, (px + py) % 6 + 1);
+        const Frame before = game.s().frame;
+        capture_ball_background(game.s(), game.g(), x, y);
+        draw_ball(game.s(), x, y);
+        EXPECT_NE(before.pixels, game.s().frame.pixels);
+        restore_ball_background(game.s(), game.g(), x, y);
+        EXPECT_EQ(before.pixels, game.s().frame.pixels) << x << "," << y;
     }
 }

@@ -61,7 +61,9 @@ std::vector<std::string> queue_after(const std::vector<SDL_Event>& events,
     return {input.keyboard.keys.begin(), input.keyboard.keys.end()};
 }
 
-std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+std::string scan(int code) {
+    return std::string(1, '\0') + static_cast<char>(code);
+}
 
 struct KeyCase {
     const char* name;
@@ -115,11 +117,10 @@ TEST(SdlTranslation, presses_are_counted_but_window_keys_are_not_passed_on) {
     EXPECT_EQ(handle_sdl_event(input, key_down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT), picture),
               SdlEventEffect::input);
     EXPECT_EQ(input.keyboard.press_count, 1u);
-    EXPECT_EQ(handle_sdl_event(input, key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT),
-                               picture),
-              SdlEventEffect::toggle_fullscreen);
-    EXPECT_EQ(handle_sdl_event(input, key_down(SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE, 1),
-                               picture),
+    EXPECT_EQ(
+        handle_sdl_event(input, key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT), picture),
+        SdlEventEffect::toggle_fullscreen);
+    EXPECT_EQ(handle_sdl_event(input, key_down(SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE, 1), picture),
               SdlEventEffect::none);
     EXPECT_EQ(input.keyboard.press_count, 1u);
 }
@@ -144,8 +145,7 @@ TEST(SdlTranslation, the_picture_fills_the_largest_centred_four_by_three_rectang
         PictureRect expected;
     };
     const std::vector<Case> cases = {
-        {640, 480, {0, 0, 640, 480}},
-        {1280, 960, {0, 0, 1280, 960}},
+        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
         {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
         {1280, 1024, {0, 32, 1280, 960}},    // bars above and below
         {1001, 600, {100, 0, 800, 600}},
@@ -166,8 +166,8 @@ TEST(SdlTranslation, the_pointer_is_mapped_through_the_letterbox_into_screen_pix
         int wx, wy, x, y;
     };
     const std::vector<Case> cases = {
-        {100, 0, 0, 0},        {899, 599, 639, 479}, {500, 300, 320, 240},
-        {101, 1, 0, 0},        {102, 2, 1, 1},       {105, 5, 4, 4},  // 1.25 points a pixel
+        {100, 0, 0, 0},       {899, 599, 639, 479}, {500, 300, 320, 240},
+        {101, 1, 0, 0},       {102, 2, 1, 1},       {105, 5, 4, 4},  // 1.25 points a pixel
         {50, 300, 0, 240},     // in the left bar: clamped to the edge
         {990, 700, 639, 479},  // beyond the picture
     };

@@ -174,10 +174,10 @@ TEST(CheckerRoll, leaving_the_screen_is_found_where_the_game_fails) {
         EXPECT_EQ(r.x, game.x) << c.angle;
         EXPECT_EQ(r.y, game.y) << c.angle;
     }
-    // Downwards the line at row 350 turns the ball back.
-    const StrokeResult down = roll_stroke(view, 79, 54, 270, 20);
+    // Downwards the line at row 350 turns the ball back: 293 pixels down, 31.5 up again.
+    const StrokeResult down = roll_stroke(view, 79, 54, 270, 5);
     EXPECT_EQ(down.end, StrokeEnd::stopped);
-    const GameRoll game = game_roll(draw_open_course, 79, 54, 270, 20);
+    const GameRoll game = game_roll(draw_open_course, 79, 54, 270, 5);
     EXPECT_EQ(down.y, game.y);
-    EXPECT_LT(down.y, 348);
+    EXPECT_NEAR(down.y, 316, 2);
 }

@@ -127,6 +127,8 @@ private:
     void rest_until(double until_s);
 
     bool blink_on(double now) const { return std::fmod(now, blink_period_s) < blink_period_s / 2; }
+    // The layer the window should show now: 0 blinking things hidden, 1 shown.
+    int blink_phase(double now) const { return shown_uses_blink_ && !blink_on(now) ? 0 : 1; }
     double next_blink_change(double now) const {
         const double half = blink_period_s / 2;
         return (std::floor(now / half) + 1) * half;
@@ -167,8 +169,8 @@ private:
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    Layer layers_[2];                   // by blink phase: 0 off, 1 on
-    SDL_Texture* enlarged_ = nullptr;   // scratch: enlarged by whole pixels before smoothing
+    Layer layers_[2];                  // by blink phase: 0 off, 1 on
+    SDL_Texture* enlarged_ = nullptr;  // scratch: enlarged by whole pixels before smoothing
     int enlarged_w_ = 0, enlarged_h_ = 0;
     PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
     bool pointer_hidden_ = false;
@@ -226,9 +228,9 @@ void SdlDevice::open_window() {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, surface_width * scale,
-                               surface_height * scale, flags);
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         surface_width * scale, surface_height * scale, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
                      SDL_GetError());
@@ -362,7 +364,9 @@ void SdlDevice::pump_all(bool rate_limited) {
 
 // ---- waits
 
-void SdlDevice::pump() { pump_all(true); }
+void SdlDevice::pump() {
+    pump_all(true);
+}
 
 void SdlDevice::idle_poll() {
     open_window();
@@ -401,21 +405,25 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
         double wake = deadline_s;
         if (player_) wake = std::min(wake, player_->next_time_s());
         if (shown_uses_blink_) wake = std::min(wake, next_blink_change(now));
-        if (window_dirty_) wake = std::min(wake, last_look_s_ + frame_interval_s);
+        if (window_dirty_ || blink_phase(now) != presented_phase_) {
+            wake = std::min(wake, last_look_s_ + frame_interval_s);
+        }
         int timeout_ms = -1;
         if (wake < infinity) {
             const double ms = std::ceil((wake - now) * 1000.0);
             timeout_ms = static_cast<int>(std::clamp(ms, 1.0, 1000.0 * 3600.0));
         }
         SDL_Event event;
-        const int got = timeout_ms < 0 ? SDL_WaitEvent(&event)
-                                       : SDL_WaitEventTimeout(&event, timeout_ms);
+        const int got =
+            timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
         if (got) handle(event);
         present(false);
     }
 }
 
-void SdlDevice::wait_input() { wait_until(infinity, true); }
+void SdlDevice::wait_input() {
+    wait_until(infinity, true);
+}
 
 void SdlDevice::wait_input_for(double seconds) {
     if (!(seconds > 0)) seconds = 0;
@@ -532,8 +540,8 @@ SDL_Texture* SdlDevice::target_texture(SDL_Texture*& texture, int& w, int& h, in
                                        int want_h) {
     if (texture != nullptr && w == want_w && h == want_h) return texture;
     if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                want_w, want_h);
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, want_w,
+                                want_h);
     w = want_w;
     h = want_h;
     return texture;
@@ -586,7 +594,7 @@ void SdlDevice::present(bool force) {
     last_look_s_ = now;
     const bool changed = content_changed();
     if (changed) remember_shown();
-    const int phase = (shown_uses_blink_ && !blink_on(now)) ? 0 : 1;
+    const int phase = blink_phase(now);
     if (!changed && phase == presented_phase_ && !window_dirty_) return;
 
     Layer& layer = layers_[phase];
@@ -602,8 +610,7 @@ void SdlDevice::present(bool force) {
             SDL_SetTextureScaleMode(layer.fitted, SDL_ScaleModeNearest);
             SDL_RenderCopy(renderer_, layer.fitted, nullptr, &target);
         } else {
-            const bool whole =
-                picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
+            const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
             SDL_SetTextureScaleMode(layer.source,
                                     whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             SDL_RenderCopy(renderer_, layer.source, nullptr, &target);

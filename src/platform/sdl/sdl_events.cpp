@@ -177,8 +177,7 @@ void window_to_screen(const PictureRect& picture, int wx, int wy, int& x, int& y
         return;
     }
     x = clamp_to_int(floor_div(static_cast<long long>(wx - picture.x) * surface_width, picture.w));
-    y = clamp_to_int(
-        floor_div(static_cast<long long>(wy - picture.y) * surface_height, picture.h));
+    y = clamp_to_int(floor_div(static_cast<long long>(wy - picture.y) * surface_height, picture.h));
 }
 
 KeyPress sdl_key_press(const SDL_KeyboardEvent& event) {
@@ -197,8 +196,7 @@ SdlEventEffect handle_sdl_event(InputState& input, const SDL_Event& event,
     switch (event.type) {
         case SDL_KEYDOWN:
             if (is_fullscreen_toggle(event.key)) {
-                return event.key.repeat ? SdlEventEffect::none
-                                        : SdlEventEffect::toggle_fullscreen;
+                return event.key.repeat ? SdlEventEffect::none : SdlEventEffect::toggle_fullscreen;
             }
             translate_key_press(input, sdl_key_press(event.key));
             return SdlEventEffect::input;

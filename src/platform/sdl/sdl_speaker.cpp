@@ -15,7 +15,9 @@ constexpr double pi = 3.14159265358979323846;
 // Requested small so a tone starts within about 10 ms of being queued.
 constexpr int buffer_samples = 512;
 
-float square(double phase) { return phase < 0.5 ? tone_amplitude : -tone_amplitude; }
+float square(double phase) {
+    return phase < 0.5 ? tone_amplitude : -tone_amplitude;
+}
 
 double advance(double phase, double step) {
     phase += step;
