@@ -4,6 +4,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -28,20 +29,30 @@ inline void check(bool condition, const char* what, const std::string& detail = 
 // Thrown by the device when the program waits for a key and the input has none left.
 struct InputUsedUp {};
 
-// Keys typed from a list (each one character or NUL and a scan code), delivered into the
-// keyboard queue as room is made; a virtual clock that moves only while the program waits.
+// Keys typed from a list (each one character or NUL and a scan code), one every 50 ms of a
+// virtual clock that moves only while the program waits, as a user types them.
 struct FuzzDevice : Device {
+    static constexpr double key_interval_s = 0.05;
+
     std::deque<std::string> pending;
     double clock_s = 0;
+    double next_key_s = 0;
     double sound_end = 0;
     int bells = 0;
 
+    // Starts typing `keys` from now on.
+    void type(std::deque<std::string> keys) {
+        input.keyboard.keys.clear();
+        pending = std::move(keys);
+        next_key_s = clock_s + key_interval_s;
+    }
     void deliver() {
-        auto& queue = input.keyboard.keys;
-        while (!pending.empty() && queue.size() < KeyQueue::capacity) {
-            queue.push_back(std::move(pending.front()));
+        while (!pending.empty() && next_key_s <= clock_s + 1e-9) {
+            auto& queue = input.keyboard.keys;
+            if (queue.size() < KeyQueue::capacity) queue.push_back(pending.front());
             pending.pop_front();
             ++input.keyboard.press_count;
+            next_key_s += key_interval_s;
         }
     }
     bool nothing_left() const { return pending.empty() && input.keyboard.keys.empty(); }
@@ -55,14 +66,17 @@ struct FuzzDevice : Device {
     }
     void wait_input() override {
         if (nothing_left()) throw InputUsedUp{};
+        if (input.keyboard.keys.empty()) clock_s = std::max(clock_s, next_key_s);
         deliver();
     }
     void wait_input_for(double seconds) override {
-        if (seconds > 0) clock_s += seconds;
+        if (!(seconds > 0)) return;
+        clock_s = pending.empty() ? clock_s + seconds : std::min(clock_s + seconds, next_key_s);
         deliver();
     }
     void sleep(double seconds) override {
         if (seconds > 0) clock_s += seconds;
+        deliver();
     }
     void pause_passes(double) override {}
     double now_s() override { return clock_s; }

@@ -49,10 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               std::string_view(reinterpret_cast<const char*>(data), size));
     set_mode(*screen, 12);
     set_mode(*screen, 0);
-    device->input.keyboard.keys.clear();
     // Tick everything, untick the second entry, save under a name.
-    device->pending = {"k", std::string(1, '\0') + char(80), " ", "\x1b", "l", "i", "s", "t",
-                       "a", ".", "d", "a", "t", "\r"};
+    device->type({"k", std::string(1, '\0') + char(80), " ", "\x1b", "l", "i", "s", "t",
+                       "a", ".", "d", "a", "t", "\r"});
     bool saved = false;
     try {
         run_course_list_editor(*screen, "");

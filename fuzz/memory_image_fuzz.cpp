@@ -122,8 +122,7 @@ void check_editor_load(World& w) {
     const auto before = std::make_unique<Frame>(screen.frame);
     const auto snapshot_before = std::make_unique<EditorState>(*state);
 
-    w.device.input.keyboard.keys.clear();
-    w.device.pending = {"r", "\r", "#"};  // the name, Enter, and a key for a failure's message
+    w.device.type({"r", "\r", "#"});  // the name, Enter, and a key for a failure's message
     try {
         load_course(screen, *state);
     } catch (const fuzzing::InputUsedUp&) {

@@ -65,10 +65,9 @@ void check_prompt(const std::uint8_t* data, std::size_t size) {
     // Start anywhere on the grid, the last cell included.
     locate(*screen, 1 + (data[0] >> 1) % rows, 1 + (size * 7) % text_columns);
 
-    device->input.keyboard.keys.clear();
-    device->pending.clear();
-    for (std::size_t i = 1; i < size; ++i)
-        device->pending.push_back(fuzzing::key_of_byte(data[i]));
+    std::deque<std::string> keys;
+    for (std::size_t i = 1; i < size; ++i) keys.push_back(fuzzing::key_of_byte(data[i]));
+    device->type(std::move(keys));
     try {
         switch ((data[0] >> 5) % 3) {
             case 0:
