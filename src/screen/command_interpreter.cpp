@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input_translation.h"
@@ -32,15 +33,6 @@ std::string_view trim(std::string_view text) {
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-std::string upper_case(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = upper(c);
-    return result;
 }
 
 bool equals_word(std::string_view text, std::string_view word) {
@@ -151,7 +143,8 @@ struct Listed {
     std::int64_t modified_unix_s = 0;
 };
 
-// DOS wildcards within one field: "*" any rest, "?" one character or nothing at the end.
+// DOS wildcards within one field (both in capitals): "*" any rest, "?" one character or nothing
+// at the end.
 bool field_matches(std::string_view pattern, std::string_view text) {
     if (pattern.empty()) return text.empty();
     if (pattern[0] == '*') {
@@ -163,7 +156,7 @@ bool field_matches(std::string_view pattern, std::string_view text) {
         if (text.empty()) return field_matches(pattern.substr(1), text);
         return field_matches(pattern.substr(1), text.substr(1));
     }
-    if (text.empty() || lower(pattern[0]) != lower(text[0])) return false;
+    if (text.empty() || pattern[0] != text[0]) return false;
     return field_matches(pattern.substr(1), text.substr(1));
 }
 
@@ -231,11 +224,13 @@ std::vector<Listed> matching_files(const DirectoryPattern& pattern) {
         if (name.empty() || name[0] == '.') continue;  // hidden files
         std::string_view base, extension;
         split_name(name, &base, &extension);
-        if (!field_matches(pattern.base_pattern, base) ||
-            !field_matches(pattern.extension_pattern, extension))
+        Listed file{cp437_capitals(std::string(base)), cp437_capitals(std::string(extension)),
+                    entry.size, entry.modified_unix_s};
+        // Both sides in capitals: letter case is ignored, that of accented letters too.
+        if (!field_matches(cp437_capitals(pattern.base_pattern), file.base) ||
+            !field_matches(cp437_capitals(pattern.extension_pattern), file.extension))
             continue;
-        files.push_back(
-            {upper_case(base), upper_case(extension), entry.size, entry.modified_unix_s});
+        files.push_back(std::move(file));
     }
     std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
         return a.base != b.base ? a.base < b.base : a.extension < b.extension;

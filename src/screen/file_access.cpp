@@ -244,6 +244,14 @@ std::string directory_part(const std::string& path) {
     return path.substr(0, slash + 1);
 }
 
+// Raises error 75 for an existing file that may not be written: one without any write
+// permission bit (read-only, whoever asks) or one this process may not write.
+void refuse_read_only(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) raise_error(error::path_file_access_error);
+    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        raise_os_error(errno, Access::create, path);
+}
+
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -251,6 +259,10 @@ mode_t new_file_mode() {
 }
 
 }  // namespace
+
+std::string cp437_capitals(const std::string& cp437) {
+    return fold(cp437);
+}
 
 std::string resolve_name(const std::string& name) {
     std::string result;  // "" while nothing is resolved (the current directory), or "/"
@@ -278,7 +290,10 @@ std::string resolve_name(const std::string& name) {
 
 std::vector<std::uint8_t> read_file(const std::string& name) {
     check_name(name);
-    if (auto fault = fault_for("read", name)) raise_error(fault->error_number);
+    // A read fault with a byte count lets the file be opened and read that far first, as a
+    // medium that fails halfway does.
+    const auto fault = fault_for("read", name);
+    if (fault && fault->after_bytes < 0) raise_error(fault->error_number);
     const std::string path = resolve_name(name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raise_os_error(errno, Access::read, path);
@@ -292,14 +307,30 @@ std::vector<std::uint8_t> read_file(const std::string& name) {
     bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
     std::uint8_t chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        std::size_t wanted = sizeof chunk;
+        if (fault) {
+            const std::size_t limit = std::size_t(fault->after_bytes);
+            if (bytes.size() >= limit) {
+                ::close(fd);
+                raise_error(fault->error_number);
+            }
+            wanted = std::min(wanted, limit - bytes.size());
+        }
+        const ssize_t n = ::read(fd, chunk, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int os_error = errno;
             ::close(fd);
             raise_os_error(os_error, Access::read, path);
         }
-        if (n == 0) break;
+        if (n == 0) {
+            if (fault) {
+                // A count past the end of the file: the failure comes at the end.
+                ::close(fd);
+                raise_error(fault->error_number);
+            }
+            break;
+        }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
     ::close(fd);
@@ -313,6 +344,8 @@ void replace_file(const std::string& name, std::span<const std::uint8_t> bytes) 
     struct stat old {};
     const bool had_old = ::stat(path.c_str(), &old) == 0;
     if (had_old && S_ISDIR(old.st_mode)) raise_error(error::path_file_access_error);
+    // A read-only file is not replaced, although a rename in a writable directory could.
+    if (had_old) refuse_read_only(path, old);
 
     std::string temp = directory_part(path) + ".kuoppala-XXXXXX";
     const int fd = ::mkstemp(temp.data());
@@ -368,6 +401,14 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
         const int os_error = errno;
         ::close(fd);
         raise_os_error(os_error, Access::write, path);
+    }
+    if (!created) {
+        try {
+            refuse_read_only(path, st);
+        } catch (const RunError&) {
+            ::close(fd);
+            throw;
+        }
     }
     const off_t old_size = st.st_size;
     const auto fault = fault_for("append", name);

@@ -14,16 +14,22 @@ namespace kuoppala {
 // component matched without regard to case; a component that does not exist is kept as given.
 std::string resolve_name(const std::string& name);
 
+// A code page 437 name in capitals: a-z and the accented letters that have a capital in the
+// code page (\x84 -> \x8e, \x94 -> \x99, \x86 -> \x8f, ...), the letters matching ignores the
+// case of.
+std::string cp437_capitals(const std::string& cp437);
+
 // The whole content of an existing file. Errors: 53 missing, 76 missing directory, 64 bad
 // name, 70 no permission, 54/62 read failure.
 std::vector<std::uint8_t> read_file(const std::string& name);
 
 // Creates or replaces `name` with `bytes` through a temporary file in the same directory and a
-// rename, so a failure leaves the old file intact. Errors: 75 cannot create, 61 no space,
-// 76 missing directory, 64 bad name.
+// rename, so a failure leaves the old file intact. Errors: 75 cannot create (also an existing
+// read-only file), 61 no space, 76 missing directory, 64 bad name.
 void replace_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
 // Appends `bytes` to `name`, creating it when missing; all of them or, on failure, none.
+// A read-only file is error 75.
 void append_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
 // Deletes `name` (error 53 when it does not exist).
@@ -44,7 +50,9 @@ std::uintmax_t free_bytes(const std::string& directory);
 // Test switch: the next matching operations fail. `operation` is "read", "write", "append",
 // "create" or "delete"; `name_part` selects files whose name contains it (empty = any);
 // `error_number` is raised; with `after_bytes` >= 0 a write first stores that many bytes
-// (an append: keeps them) and then fails, as a full disk does. The switch is also read from
+// and then fails, as a full disk does (the failed write is then undone: a replaced file keeps
+// its old content, an append is cut back), and a read first reads that many bytes of the
+// existing file and then fails, as a failing medium does. The switch is also read from
 // KUOPPALA_FAULT ("operation:name_part:error[:after_bytes]", several separated by ";").
 void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
                   long after_bytes = -1);

@@ -237,6 +237,15 @@ TEST_F(Command, dir_to_a_file_writes_the_listing) {
     EXPECT_TRUE(std::regex_match(lines[9], std::regex(" +[0-9]+ bytes free")));
 }
 
+// Names come out in capitals, the accented letters too: "r\xC3\xA4t\xC3\xA4" on disk is RÄTÄ.
+TEST_F(Command, listed_names_are_in_capitals_also_for_accented_letters) {
+    write("r\xC3\xA4t\xC3\xA4.kv1", "1");
+    run_command(screen, "dir *.kv1 > #temppi#.dir");
+    EXPECT_NE(read("#temppi#.dir").find("\r\nR\x8eT\x8e     KV1         1 "), std::string::npos);
+    run_command(screen, "dir R\x8e*.KV1 /w/p");  // "RÄ*" matches "rä"
+    EXPECT_EQ(row_text(screen, 6), "R\x8eT\x8e.KV1");
+}
+
 TEST_F(Command, the_directory_of_a_listing_is_only_a_directory) {
     fs::create_directory("Radat");
     write("Radat/eka.kv1", "1");

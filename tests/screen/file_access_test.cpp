@@ -92,6 +92,22 @@ TEST_F(FileAccess, read_only_directory_refuses_to_create) {
     EXPECT_EQ(bytes_of("ro/old"), bytes("keep"));
 }
 
+// A file without write permission is read-only for everyone, root included, although the
+// directory would allow a rename over it.
+TEST_F(FileAccess, read_only_files_are_neither_replaced_nor_appended_to) {
+    write_text("rata.kv2", "old");
+    ::chmod("rata.kv2", 0444);
+    EXPECT_EQ(error_of([] { replace_file("RATA.KV2", bytes("new")); }),
+              error::path_file_access_error);
+    EXPECT_EQ(error_of([] { append_file("rata.kv2", bytes("more")); }),
+              error::path_file_access_error);
+    EXPECT_EQ(bytes_of("rata.kv2"), bytes("old"));
+    EXPECT_EQ(names_in(), std::vector<std::string>{"rata.kv2"});
+    ::chmod("rata.kv2", 0644);
+    replace_file("RATA.KV2", bytes("new"));
+    EXPECT_EQ(bytes_of("rata.kv2"), bytes("new"));
+}
+
 TEST_F(FileAccess, replace_keeps_the_old_file_on_every_failure) {
     write_text("radat.dat", "A\r\nB\r\n");
     ::chmod("radat.dat", 0640);
