@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         draw(text.substr(start, end - start));
         start = end + 1;
     }
-    for (std::uint8_t pixel : s.frame.pixels) check(pixel < 16, "a path stored a non-colour");
+    std::uint8_t high_bits = 0;
+    for (std::uint8_t pixel : s.frame.pixels) high_bits |= pixel;
+    check(high_bits < 16, "a path stored a pixel that is not a colour index");
 
     // The same moves with every draw suppressed: after "b" nothing is drawn, so a path made of
     // moves that each follow a "b" leaves the screen as it was.

@@ -29,6 +29,9 @@ struct World {
     fuzzing::FuzzDevice device;
     Screen screen;
     std::string valid_half;  // a memory-image file of a plain course half
+    // The editor before each load: a picture and its snapshot.
+    std::unique_ptr<Frame> editor_frame;
+    std::unique_ptr<EditorState> editor_state;
 };
 
 World& world() {
@@ -44,6 +47,11 @@ World& world() {
         save_course_files("plain", *upper, *lower);
         const std::vector<std::uint8_t> bytes = read_file("plain.kv2");
         created->valid_half.assign(bytes.begin(), bytes.end());
+
+        draw_line(created->screen, 0, 0, 639, 349, 4, LineShape::filled_box);
+        created->editor_state = std::make_unique<EditorState>();
+        take_snapshot(created->screen, *created->editor_state);
+        created->editor_frame = std::make_unique<Frame>(created->screen.frame);
         return created;
     }();
     return *w;
@@ -98,15 +106,21 @@ void check_put(Screen& screen, const std::vector<std::uint8_t>& buffer, int x, i
         check(screen.frame.pixels == before->pixels, "a failed put changed the screen");
         return;
     }
-    for (int py = 0; py < surface_height; ++py) {
-        for (int px = 0; px < surface_width; ++px) {
-            const std::uint8_t now = screen.frame.pixels[py * surface_width + px];
-            check(now < 16, "a put stored a pixel that is not a colour index");
-            const bool inside = px >= x && px < x + width && py >= y && py < y + height;
-            if (!inside)
-                check(now == before->pixels[py * surface_width + px],
-                      "a put changed a pixel outside its block");
+    const std::uint8_t* now = screen.frame.pixels.data();
+    const std::uint8_t* was = before->pixels.data();
+    for (int py = 0; py < surface_height; ++py, now += surface_width, was += surface_width) {
+        if (py < y || py >= y + height) {
+            check(std::memcmp(now, was, surface_width) == 0,
+                  "a put changed a pixel outside its block");
+            continue;
         }
+        check(std::memcmp(now, was, std::size_t(x)) == 0 &&
+                  std::memcmp(now + x + width, was + x + width,
+                              std::size_t(surface_width - x - width)) == 0,
+              "a put changed a pixel outside its block");
+        std::uint8_t high_bits = 0;
+        for (int px = x; px < x + width; ++px) high_bits |= now[px];
+        check(high_bits < 16, "a put stored a pixel that is not a colour index");
     }
 }
 
@@ -114,13 +128,10 @@ void check_put(Screen& screen, const std::vector<std::uint8_t>& buffer, int x, i
 // failure shows its message, waits for a key and changes neither picture nor snapshot.
 void check_editor_load(World& w) {
     Screen& screen = w.screen;
-    set_mode(screen, 0);
-    set_mode(screen, 12);
-    draw_line(screen, 0, 0, 639, 349, 4, LineShape::filled_box);
-    auto state = std::make_unique<EditorState>();
-    take_snapshot(screen, *state);
-    const auto before = std::make_unique<Frame>(screen.frame);
-    const auto snapshot_before = std::make_unique<EditorState>(*state);
+    screen.frame = *w.editor_frame;
+    const Frame* before = w.editor_frame.get();
+    auto state = std::make_unique<EditorState>(*w.editor_state);
+    const EditorState* snapshot_before = w.editor_state.get();
 
     w.device.type({"r", "\r", "#"});  // the name, Enter, and a key for a failure's message
     try {

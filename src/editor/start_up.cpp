@@ -66,6 +66,9 @@ int run_editor(int argc, char** argv) {
     std::unique_ptr<Device> device;
     try {
         device = make_device_from_environment("vallimo");
+    } catch (const ProgramExit& exit) {
+        // A bad device setting has been reported on standard error.
+        return exit.status;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "vallimo: %s\n", failure.what());
         return 2;

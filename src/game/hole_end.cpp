@@ -101,7 +101,7 @@ Stage end_round(Screen& screen, GameState& game) {
             print_text(screen, "Ihan hyv\x84 tulos...", true);
         }
         locate(screen, 8, 5);
-        print_text(screen, "Kuoppala v" + game.version_text + ": tekij\x84 JV.", true);
+        print_text(screen, "Kuoppala v" + game.version_text + " - minigolfia koko porukalle", true);
         locate(screen, 9, 5);
         print_text(screen, "Kiitos pelist\x84!", true);
         locate(screen, 11, 5);

@@ -126,8 +126,13 @@ Stage game_start_up(Screen& screen, GameState& game) {
         game.exit_status = 0;
         return Stage::end_program;
     }
-    const float count = float(numeric_value(command_line));
-    if (count > 0) pick_random_courses(screen, game, count);
+    // Any positive value is a count, also one too small to draw a single course; the count is
+    // a float, and a value too large for one overflows.
+    const double count = numeric_value(command_line);
+    if (count > 0) {
+        if (std::isinf(float(count))) raise_error(error::overflow);
+        pick_random_courses(screen, game, float(count));
+    }
     if (command_line.empty()) command_line = default_list;
     if (command_line == "POISTILASTO") {
         clear_statistics(screen);

@@ -65,6 +65,13 @@ TEST(EditorList, ticked_courses_are_written_in_listing_order) {
     EXPECT_EQ(cell_colours(2), (std::set<int>{0, 14}));  // RATA1: ticked
     EXPECT_EQ(cell_colours(3), (std::set<int>{0, 7}));   // RATA2
     EXPECT_EQ(cell_colours(4), (std::set<int>{1, 14}));  // RATA3: ticked, cursor
+    // The title and the two help lines are blue bars over the whole width: the help lines
+    // carry their trailing blanks to column 80.
+    for (int row : {1, 22, 23}) {
+        for (int x = 600; x < 640; ++x)
+            ASSERT_EQ(picture.at(x, 16 * row - 8), 1) << row << "," << x;
+    }
+    EXPECT_EQ(picture.at(600, 16 * 24 - 8), 0);
 
     const std::string& out = result.out;
     EXPECT_NE(out.find("Anna ratalistalle nimi (Pelkkä [Enter] - hylkää listan) :> lista.dat"),

@@ -170,6 +170,16 @@ TEST(EditorStart, a_window_close_asks_the_quit_question_and_a_second_close_ends)
     EXPECT_EQ(run_vallimo(dir, "key t\nquit\n").status, 0);
 }
 
+TEST(EditorStart, a_bad_device_setting_is_refused_with_status_2) {
+    e2e::TempDir dir;
+    const auto device = run_vallimo(dir, "", {}, {{"KUOPPALA_DEVICE", "paperi"}});
+    EXPECT_EQ(device.status, 2) << device.err;
+    EXPECT_NE(device.err.find("KUOPPALA_DEVICE"), std::string::npos) << device.err;
+    const auto script = run_vallimo(dir, "key t\ntype\n");
+    EXPECT_EQ(script.status, 2) << script.err;
+    EXPECT_NE(script.err.find("KUOPPALA_INPUT"), std::string::npos) << script.err;
+}
+
 TEST(EditorStart, an_error_that_escapes_ends_with_the_report_and_status_1) {
     // The course-list editor in a directory without course files reads past the end of its
     // name file.

@@ -209,4 +209,47 @@ TEST(EditorTools, text_l_at_size_one_with_its_shadow) {
     }
 }
 
+// Each prompt on row 28, worded exactly, with nothing else on the row: the blanks printed
+// before a prompt wipe an answer as long as they are.
+TEST(EditorTools, every_prompt_stands_on_row_28_as_worded) {
+    const std::string long_text(70, 'a');  // "Teksti: " and this fill 78 columns
+    struct Case {
+        std::string keys;
+        std::string row;  // code page 437; the answer typed so far is echoed after the prompt
+    };
+    const Case cases[] = {
+        {"key 2\ntype 7\n", "1. V\x84ri:> 7"},
+        // "1. Väri:> " and a 22-character answer fill the 32 wiped columns.
+        {"key 2\ntype 4xxxxxxxxxxxxxxxxxxxxx\nkey Enter\ntype 7\n", "2. V\x84ri:> 7"},
+        {"key 3\ntype 7\n", "T\x84ytt\x94v\x84ri:> 7"},
+        {"key k\ntype 7\n", "Teksti: 7"},
+        {"key K\ntype " + long_text + "\nkey Enter\ntype 7\n", "Koko (1-3): 7"},
+        {"key k\ntype a\nkey Enter\ntype 4\nkey Enter\ntype 7\n", "Koko (1-3): 7"},
+        {"key k\ntype a\nkey Enter\ntype 1\nkey Enter\ntype 7\n", "V\x84ri: 7"},
+        {"key t\ntype 7\n", "Radan nimi (Ei p\x84\x84tett\x84!) : 7"},
+        {"key L\ntype 7\n", "Radan nimi (Ei p\x84\x84tett\x84!) : 7"},
+        {"key u\n", "Uusi rata? (K/E)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        e2e::TempDir dir;
+        ASSERT_EQ(run_vallimo(dir, move_cursor(300, 200) + c.keys + "shot prompt.txt\n").status, 3);
+        const auto rows = editor_e2e::text_rows(dir, "prompt.txt");
+        ASSERT_GE(rows.size(), 28u);
+        // The .txt shot is UTF-8 without trailing blanks.
+        std::string expected;
+        for (unsigned char b : c.row) {
+            if (b == 0x84)
+                expected += "\xC3\xA4";
+            else if (b == 0x94)
+                expected += "\xC3\xB6";
+            else
+                expected += char(b);
+        }
+        std::string row = rows[27];
+        while (!row.empty() && (row.back() == ' ' || row.back() == '\r')) row.pop_back();
+        EXPECT_EQ(row, expected);
+    }
+}
+
 }  // namespace

@@ -136,6 +136,8 @@ TEST(GamePlay, two_players_two_holes_with_keys) {
     EXPECT_EQ(summary[5], "    Keskim" + a_uml + a_uml + "rin  1.5  ly" + o_uml + "nti" + a_uml +
                               " per reik" + a_uml + ".");
     EXPECT_EQ(summary[6], "    Ihan hyv" + a_uml + " tulos...");
+    EXPECT_EQ(summary[7], "    Kuoppala v1.12 - minigolfia koko porukalle");
+    EXPECT_EQ(summary[8], "    Kiitos pelist" + a_uml + "!");
     EXPECT_EQ(summary[10], "    Nimesi:");
     const std::vector<std::string> summary2 =
         e2e::split_lines(e2e::read_file_text(dir / "summary2.txt"));

@@ -7,6 +7,7 @@
 
 #include "editor/course_files.h"
 #include "editor_fixture.h"
+#include "screen/random.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -185,6 +186,38 @@ TEST(Tools, colour_entries_take_the_number_the_text_begins_with) {
     } catch (const RunError& failure) {
         EXPECT_EQ(failure.number, error::overflow);
     }
+}
+
+// Every colour-6 pixel of rows 0-349, row by row and left to right, takes one draw of the
+// generator: 1 + the whole part of 2u chooses the first colour, else the second.
+TEST(Tools, two_colour_fill_draws_once_per_working_pixel_in_row_order) {
+    EditorFixture editor("type 4\nkey Enter\ntype 14\nkey Enter\n+1000 wait 1\n");
+    Screen& screen = *editor.screen;
+    draw_line(screen, 200, 100, 211, 107, 7, LineShape::box);
+    const int strays[][2] = {{639, 0}, {5, 300}, {100, 349}};
+    for (const auto& p : strays) set_pixel(screen, p[0], p[1], 6);
+    set_pixel(screen, 100, 351, 6);  // below the course area
+    Screen replay;
+    replay.random = screen.random;
+    editor.move_cursor_to(205, 103);
+    two_colour_fill(screen, *editor.state);
+
+    int first = 0, second = 0;
+    for (int y = 0; y < 350; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            bool working = in_box(x, y, 201, 101, 210, 106);
+            for (const auto& p : strays) working = working || (x == p[0] && y == p[1]);
+            if (!working) continue;
+            const int r = 1 + int(2.0f * random_unit(replay));
+            const int expected = r == 1 ? 4 : 14;
+            (r == 1 ? first : second) += 1;
+            ASSERT_EQ(editor.pixel(x, y), expected) << x << "," << y;
+        }
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, 0);
+    EXPECT_EQ(editor.pixel(100, 351), 6);
+    EXPECT_EQ(editor.pixel(200, 100), 7);
 }
 
 // A picture of random colours; the overlay, drawn and removed at many cursor positions, with

@@ -187,8 +187,9 @@ TEST(HoleEnd, summary_shows_the_average_and_praises_three_or_less) {
                                   " ly\xc3\xb6nti\xc3\xa4.");
         EXPECT_EQ(summary[5], c.average_line);
         EXPECT_EQ(summary[6], c.praise ? "    Ihan hyv\xc3\xa4 tulos..." : "");
-        EXPECT_NE(summary[7], "");
-        EXPECT_NE(summary[8], "");
+        // The program's own two lines; they name no person.
+        EXPECT_EQ(summary[7], "    Kuoppala v1.12 - minigolfia koko porukalle");
+        EXPECT_EQ(summary[8], "    Kiitos pelist\xc3\xa4!");
         EXPECT_EQ(summary[10], "    Nimesi:");
 
         // The record: Enter came at 0.85 s, so 18:05:32.85 rounds to 18:05:33.

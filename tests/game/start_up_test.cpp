@@ -167,6 +167,9 @@ TEST(StartUp, failures_of_the_start_up_files_carry_their_numbers) {
         {"list empty", "L.LST", "10\r\n", "", error::input_past_end},
         {"101 names", "L.LST", "10\r\n", hundred_and_one.c_str(), error::subscript_out_of_range},
         {"no count: randomra.ta empty", "0.5", "10\r\n", "A\r\n", error::input_past_end},
+        {"a count too small for a float still draws", "1E-50", "10\r\n", "A\r\n",
+         error::input_past_end},
+        {"a count too large for a float", "1E+39 L.LST", "10\r\n", "A\r\n", error::overflow},
         {"directory missing", "NODIR\\L.LST", "10\r\n", "A\r\n", error::path_not_found},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-// tarkistin [-j THREADS] COURSE...
+// tarkistin [-j THREADS] [--syvyys STROKES] [--leveys POSITIONS] COURSE...
 // Checks courses for the game: loads each pair COURSE.kv2 / COURSE.kv1 from the current
 // directory, rolls strokes with the game's motion rules and reports whether any stroke carries
 // the ball off the course, the fewest strokes that hole it and the water the ball meets.
@@ -21,7 +21,7 @@ using namespace kuoppala::checker;
 namespace {
 
 const char* const help_text =
-    "Käyttö: tarkistin [-j SÄIKEET] RATA...\n"
+    "Käyttö: tarkistin [-j SÄIKEET] [--syvyys LYÖNNIT] [--leveys PAIKAT] RATA...\n"
     "\n"
     "Tarkistaa Kuoppalan radat: lukee jokaisen radan tiedostot RATA.kv2 ja RATA.kv1\n"
     "nykyisestä hakemistosta ja lyö niillä pelin omin säännöin 72 suuntaan 20 voimalla\n"
@@ -33,8 +33,13 @@ const char* const help_text =
     "  - jokaisesta reiästä vähiten lyöntejä, joilla haku sen löysi, ja ne lyönnit,\n"
     "  - mihin veteen pallo aloituspaikalta lyötynä voi päätyä.\n"
     "\n"
-    "  -j SÄIKEET   montako säiettä lyö yhtä aikaa (oletus: yksi ytimeä kohti)\n"
-    "  -h, --help   tämä ohje\n"
+    "  -j SÄIKEET         montako säiettä lyö yhtä aikaa (oletus: yksi ydintä kohti)\n"
+    "  --syvyys LYÖNNIT   haku jatkuu ainakin näin monen lyönnin syvyyteen, vaikka\n"
+    "                     reiät löytyisivät aiemmin (oletus: 4, enintään 10)\n"
+    "  --leveys PAIKAT    montako pysähdyspaikkaa kustakin lyöntimäärästä tutkitaan\n"
+    "                     seuraavilla lyönneillä (oletus: 200); isompi on perusteellisempi\n"
+    "                     ja hitaampi\n"
+    "  -h, --help         tämä ohje\n"
     "\n"
     "Paluuarvo: 0 kaikki radat kelpaavat, 1 rata on vaarallinen tai palloa ei saa\n"
     "reikään, 2 väärä komentorivi tai rataa ei voi lukea.\n";
@@ -49,6 +54,16 @@ std::string base_name(std::string name) {
     return name;
 }
 
+// A whole number written in digits alone; 0 for anything else.
+int whole_number(const char* text) {
+    int value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || value > 1 << 20) return 0;
+        value = value * 10 + (*c - '0');
+    }
+    return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,12 +75,17 @@ int main(int argc, char** argv) {
             std::fputs(help_text, stdout);
             return 0;
         }
-        if (arg == "-j") {
-            if (i + 1 >= argc || std::atoi(argv[i + 1]) < 1) {
-                std::fputs("tarkistin: -j tarvitsee säikeiden määrän (1 tai enemmän)\n", stderr);
+        if (arg == "-j" || arg == "--syvyys" || arg == "--leveys") {
+            const int limit = arg == "--syvyys" ? options.max_strokes : 1 << 20;
+            const int value = i + 1 < argc ? whole_number(argv[i + 1]) : 0;
+            if (value < 1 || value > limit) {
+                std::fprintf(stderr, "tarkistin: %s tarvitsee luvun 1-%d\n", arg.c_str(), limit);
                 return 2;
             }
-            options.threads = std::atoi(argv[++i]);
+            ++i;
+            if (arg == "-j") options.threads = value;
+            if (arg == "--syvyys") options.min_strokes = value;
+            if (arg == "--leveys") options.positions_per_stroke = value;
             continue;
         }
         if (!arg.empty() && arg[0] == '-') {
