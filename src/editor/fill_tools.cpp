@@ -2,6 +2,7 @@
 // working colour 6 and then replaces every colour-6 pixel of the course with one of the two
 // entered colours at random.
 #include <climits>
+#include <cmath>
 
 #include "editor/course_files.h"
 #include "editor/tools.h"
@@ -20,12 +21,13 @@ constexpr int working_colour = 6;
 
 int colour_from_text(const std::string& text) {
     const double rounded = round_half_even(numeric_value(text));
-    // Only the low 8 bits of a colour count when it is drawn; a value too large to be a whole
-    // number at all is an overflow.
-    if (!(rounded > -9.2e18 && rounded < 9.2e18)) raise_error(error::overflow);
-    const auto whole = static_cast<long long>(rounded);
-    if (whole >= INT_MIN && whole <= INT_MAX) return int(whole);
-    return int(whole & 0xFF);
+    if (rounded >= INT_MIN && rounded <= INT_MAX) return int(rounded);
+    // Only the low 8 bits of a colour count when it is drawn. A double this large is a whole
+    // number, and fmod of it by 256 is exact; only a number too large to hold has no bits.
+    if (!std::isfinite(rounded)) raise_error(error::overflow);
+    double low = std::fmod(rounded, 256.0);
+    if (low < 0) low += 256.0;
+    return int(low);
 }
 
 void discard_waiting_keys(Screen& screen) {

@@ -180,8 +180,12 @@ TEST(Tools, colour_entries_take_the_number_the_text_begins_with) {
     EXPECT_EQ(colour_from_text("-1"), -1);
     EXPECT_EQ(colour_from_text("99999"), 99999);
     EXPECT_EQ(colour_from_text("4294967298"), 2);  // the low 8 bits
+    EXPECT_EQ(colour_from_text("-4294967298"), 254);
+    EXPECT_EQ(colour_from_text("1e30"), 0);              // far beyond 2^63: no low bits set
+    EXPECT_EQ(colour_from_text("9007199254740993"), 0);  // 2^53 + 1 rounds to 2^53
+    EXPECT_EQ(colour_from_text("4503599627370497"), 1);  // 2^52 + 1
     try {
-        colour_from_text("1e30");
+        colour_from_text("1e999");
         ADD_FAILURE() << "no overflow";
     } catch (const RunError& failure) {
         EXPECT_EQ(failure.number, error::overflow);
