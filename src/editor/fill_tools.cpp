@@ -19,8 +19,10 @@ constexpr int prompt_row = 28;
 constexpr int working_colour = 6;
 }  // namespace
 
-int colour_from_text(const std::string& text) {
-    const double rounded = round_half_even(numeric_value(text));
+int colour_from_text(const std::string& text) { return colour_from_value(numeric_value(text)); }
+
+int colour_from_value(double value) {
+    const double rounded = round_half_even(value);
     if (rounded >= INT_MIN && rounded <= INT_MAX) return int(rounded);
     // Only the low 8 bits of a colour count when it is drawn. A double this large is a whole
     // number, and fmod of it by 256 is exact; only a number too large to hold has no bits.

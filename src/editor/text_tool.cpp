@@ -35,9 +35,9 @@ void text_tool(Screen& screen, EditorState& state) {
 
     const int scale = int(round_half_even(double(size) * 4));
     // The font's parameters are 16-bit integers.
-    const double colour_rounded = round_half_even(colour_entry);
-    if (!(colour_rounded >= -32768 && colour_rounded <= 32767)) raise_error(error::overflow);
-    const int colour = int(colour_rounded);
+    // Only the colour's low 8 bits draw, so a mistyped large number must not end the editor
+    // (nor overflow the path language's colour argument).
+    const int colour = colour_from_value(colour_entry) & 0xFF;
     const int x = state.cursor_x, y = state.cursor_y;
     write_text(screen, text, x + 1, y + 2, scale, 8, 0);
     write_text(screen, text, x + 2, y + 2, scale, 8, 0);

@@ -24,6 +24,9 @@ void text_tool(Screen& screen, EditorState& state);
 // The colour an entered text means: the number it begins with, rounded halves to even (its low
 // 8 bits when it is beyond the int range).
 int colour_from_text(const std::string& text);
+// A colour entry's value rounded half to even; beyond the int range only its low 8 bits, which
+// are all that a colour draws with (error 6 only for a value too large to hold).
+int colour_from_value(double value);
 
 // Calls poll_key until the queue is empty, dropping the keys.
 void discard_waiting_keys(Screen& screen);

@@ -209,6 +209,19 @@ TEST(EditorTools, text_l_at_size_one_with_its_shadow) {
     }
 }
 
+// A mistyped huge colour draws with its low 8 bits (70000 -> 112, which draws 15) and the
+// editor goes on with the picture, instead of ending with "Overflow".
+TEST(EditorTools, text_with_a_huge_colour_number_keeps_the_editor_running) {
+    e2e::TempDir dir;
+    const std::string script = move_cursor(100, 100) +
+                               "key K\ntype l\nkey Enter\ntype 1\nkey Enter\ntype 70000\n"
+                               "key Enter\nkey PgDn *10\nshot l.png\n";
+    ASSERT_EQ(run_vallimo(dir, script).status, 3);
+    const auto picture = shot(dir, "l.png");
+    EXPECT_EQ(picture.at(101, 95), 15);
+    EXPECT_EQ(picture.at(103, 97), 8);
+}
+
 // Each prompt on row 28, worded exactly, with nothing else on the row: the blanks printed
 // before a prompt wipe an answer as long as they are.
 TEST(EditorTools, every_prompt_stands_on_row_28_as_worded) {
