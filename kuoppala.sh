@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data googletest
-          libgtest-dev libbenchmark-dev)
+          libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -49,6 +49,10 @@ case "${1:-play}" in
             build build-sanitize -DKUOPPALA_SANITIZE=ON -DKUOPPALA_BENCH=OFF
             (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                 ctest --output-on-failure -j "$jobs")
+        fi
+        # Every reader of outside input fuzzed for about 20 s from its seed corpus (clang).
+        if [ "${KUOPPALA_SKIP_FUZZ:-0}" != 1 ]; then
+            tools/run_fuzzers.sh "${KUOPPALA_FUZZ_SECONDS:-20}"
         fi
         ;;
     *)

@@ -92,6 +92,7 @@ struct Fault {
     std::string name_part;
     int error_number = 0;
     long after_bytes = -1;
+    long skip = 0;  // matching operations that still succeed before the fault fires
 };
 
 // Letter case folded for matching: ASCII and the code page 437 letters that have both cases.
@@ -144,16 +145,20 @@ std::vector<Fault> parse_faults(const char* text) {
             from = colon + 1;
         }
         char* rest = nullptr;
-        if (fields.size() < 3 || fields.size() > 4) {
+        if (fields.size() < 3 || fields.size() > 5) {
             std::fprintf(stderr, "KUOPPALA_FAULT: ignored \"%s\"\n", entry.c_str());
             continue;
         }
-        Fault fault{fields[0], utf8_to_cp437(fields[1]), 0, -1};
+        Fault fault{fields[0], utf8_to_cp437(fields[1]), 0, -1, 0};
         fault.error_number = static_cast<int>(std::strtol(fields[2].c_str(), &rest, 10));
         bool valid = !fields[2].empty() && *rest == '\0' && fault.error_number > 0;
-        if (fields.size() == 4) {
+        if (fields.size() >= 4) {
             fault.after_bytes = std::strtol(fields[3].c_str(), &rest, 10);
             valid = valid && !fields[3].empty() && *rest == '\0';
+        }
+        if (fields.size() == 5) {
+            fault.skip = std::strtol(fields[4].c_str(), &rest, 10);
+            valid = valid && !fields[4].empty() && *rest == '\0' && fault.skip >= 0;
         }
         if (!valid) {
             std::fprintf(stderr, "KUOPPALA_FAULT: ignored \"%s\"\n", entry.c_str());
@@ -174,9 +179,14 @@ std::vector<Fault>& faults() {
 
 std::optional<Fault> fault_for(const char* operation, const std::string& name) {
     const std::string folded = fold(name);
-    for (const Fault& fault : faults()) {
-        if (fault.operation == operation && folded.find(fold(fault.name_part)) != std::string::npos)
-            return fault;
+    for (Fault& fault : faults()) {
+        if (fault.operation != operation || folded.find(fold(fault.name_part)) == std::string::npos)
+            continue;
+        if (fault.skip > 0) {
+            --fault.skip;  // this operation still succeeds
+            continue;
+        }
+        return fault;
     }
     return std::nullopt;
 }
@@ -471,8 +481,8 @@ std::uintmax_t free_bytes(const std::string& directory) {
 }
 
 void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
-                  long after_bytes) {
-    faults().push_back({operation, name_part, error_number, after_bytes});
+                  long after_bytes, long skip) {
+    faults().push_back({operation, name_part, error_number, after_bytes, skip});
 }
 
 void clear_faults() {

@@ -52,10 +52,12 @@ std::uintmax_t free_bytes(const std::string& directory);
 // `error_number` is raised; with `after_bytes` >= 0 a write first stores that many bytes
 // and then fails, as a full disk does (the failed write is then undone: a replaced file keeps
 // its old content, an append is cut back), and a read first reads that many bytes of the
-// existing file and then fails, as a failing medium does. The switch is also read from
-// KUOPPALA_FAULT ("operation:name_part:error[:after_bytes]", several separated by ";").
+// existing file and then fails, as a failing medium does. With `skip` > 0 that many matching
+// operations succeed first (with 1, the first append to a file succeeds and the next fails). The switch is also read from KUOPPALA_FAULT
+// ("operation:name_part:error[:after_bytes[:skip]]", several separated by ";"; after_bytes -1
+// for none).
 void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
-                  long after_bytes = -1);
+                  long after_bytes = -1, long skip = 0);
 void clear_faults();
 
 }  // namespace kuoppala

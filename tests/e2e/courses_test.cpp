@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -189,15 +188,126 @@ TEST_F(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statist
             << standings;
     }
 
+    // One statistics record: date and time of the clock, the name, 9 holes and the strokes.
     const std::string stats = e2e::read_file_text(dir / "tilasto.dat");
-    const std::string strokes = (total < 10 ? "  " : " ") + std::to_string(total) + " ";
-    const std::regex record("06-01-2024 \\* 12:\\d\\d:\\d\\d \\* Pelaaja       Reiki\x84:  9 "
-                            " Ly\x94ntej\x84:" +
-                            strokes + "\r\n");
-    EXPECT_TRUE(std::regex_match(stats, record)) << stats;
-    EXPECT_NE(game.out.find("* Pelaaja       Reikiä:  9  Lyöntejä:" + strokes),
+    const std::string strokes = "  " + std::to_string(total);
+    const std::string tail = " * Pelaaja       Reiki\x84:  9  Ly\x94ntej\x84:" + strokes + " \r\n";
+    EXPECT_EQ(stats.rfind("06-01-2024 * 12:", 0), 0u) << stats;
+    EXPECT_EQ(stats.size(), 21 + tail.size()) << stats;
+    EXPECT_EQ(stats.substr(21), tail) << stats;
+    // The statistics are shown at the end and left on the character screen.
+    EXPECT_NE(game.out.find("* Pelaaja       Reikiä:  9  Lyöntejä:" + strokes + "\n"),
               std::string::npos)
         << game.out;
+}
+
+// Green ground inside a box of walls 10 pixels thick, from (20, 20) to (619, 329), and `outside`
+// round it.
+void draw_walled_green(Screen& screen, int outside) {
+    kuoppala::draw_line(screen, 0, 0, 639, 348, outside, LineShape::filled_box);
+    kuoppala::draw_line(screen, 30, 30, 609, 319, 2, LineShape::filled_box);
+    kuoppala::draw_line(screen, 20, 20, 619, 29, 7, LineShape::filled_box);
+    kuoppala::draw_line(screen, 20, 320, 619, 329, 7, LineShape::filled_box);
+    kuoppala::draw_line(screen, 20, 20, 29, 329, 7, LineShape::filled_box);
+    kuoppala::draw_line(screen, 610, 20, 619, 329, 7, LineShape::filled_box);
+}
+
+void draw_hole(Screen& screen, int x, int y) {
+    kuoppala::draw_circle(screen, x, y, 6, 0);
+    kuoppala::flood_fill(screen, x, y, 0, 0);
+}
+
+// The game's pictures and start-up data, from the distribution.
+void copy_game_files(const e2e::TempDir& dir) {
+    for (const char* name : {"kuva.001", "kuva.002", "kuva.003", "kuva.004", "kuoppa.dat"})
+        fs::copy_file(dist_dir / name, dir / name);
+}
+
+TEST(CourseChecker, a_gap_in_the_wall_is_unsafe_and_its_stroke_fails_the_game) {
+    e2e::TempDir dir;
+    e2e::write_course(dir.path, "AUKKO", [](Screen& screen) {
+        draw_walled_green(screen, 2);
+        kuoppala::draw_line(screen, 610, 40, 619, 70, 2, LineShape::filled_box);  // the gap
+        draw_hole(screen, 300, 250);
+    });
+    const e2e::RunResult check = run_checker(dir.path, {"AUKKO"});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find("Reunat:  VAARALLINEN"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("pallo karkaa oikeasta reunasta"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("Tulos:   EI KELPAA, pallo voi karata radalta\n"),
+              std::string::npos)
+        << check.out;
+
+    // The example the report gives, played in the game, ends on the error screen.
+    const std::size_t example = check.out.find("esimerkiksi ");
+    ASSERT_NE(example, std::string::npos) << check.out;
+    const std::vector<Stroke> strokes =
+        parse_strokes(check.out.substr(example, check.out.find('\n', example) - example));
+    ASSERT_FALSE(strokes.empty());
+    copy_game_files(dir);
+    std::string script = "type 1\nkey Enter\n+0.5 key Space\n";
+    int angle = 0, power = 5;
+    for (const Stroke& stroke : strokes) script += "+1 " + aim_and_strike(angle, power, stroke);
+    script += "+6 shot error.txt\nkey x\n";
+    const e2e::RunResult game =
+        e2e::run_program(KUOPPA_BINARY, {"*AUKKO"}, script, dir.path);
+    EXPECT_EQ(game.status, 0) << game.err;
+    EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 5"), std::string::npos)
+        << e2e::read_file_text(dir / "error.txt");
+}
+
+TEST(CourseChecker, a_hole_walled_off_from_the_start_cannot_be_holed) {
+    e2e::TempDir dir;
+    // The hole lies on an island in a pond that no ball can cross; the course stands in a lake.
+    e2e::write_course(dir.path, "UMPI", [](Screen& screen) {
+        draw_walled_green(screen, 9);
+        kuoppala::draw_line(screen, 400, 150, 560, 300, 9, LineShape::filled_box);
+        kuoppala::draw_line(screen, 415, 165, 545, 285, 3, LineShape::filled_box);
+        draw_hole(screen, 480, 225);
+        kuoppala::draw_line(screen, 150, 40, 200, 70, 9, LineShape::filled_box);  // a pond
+    });
+    // A narrow search is enough here: it still runs to the tenth stroke looking for the hole.
+    const e2e::RunResult check = run_checker(dir.path, {"--leveys", "8", "UMPI"});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find("Reunat:  turvallinen"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("10 lyöntiin asti"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("Reikä (480, 225): yksikään lyönti ei löydä tätä reikää"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("Vesi (150-200, 40-70): aloituspaikalta "), std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("Tulos:   EI KELPAA, palloa ei saa reikään\n"), std::string::npos)
+        << check.out;
+}
+
+TEST(CourseChecker, command_line) {
+    e2e::TempDir dir;
+    e2e::write_course(dir.path, "HELPPO", [](Screen& screen) {
+        draw_walled_green(screen, 9);
+        draw_hole(screen, 200, 54);
+    });
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // a part of standard output, or of standard error for status 2
+    };
+    const Case cases[] = {
+        {{}, 2, "anna tarkistettavan radan nimi"},
+        {{"--help"}, 0, "Käyttö: tarkistin"},
+        {{"-x", "HELPPO"}, 2, "tuntematon valitsin -x"},
+        {{"-j", "0", "HELPPO"}, 2, "-j tarvitsee luvun"},
+        {{"--syvyys", "11", "HELPPO"}, 2, "--syvyys tarvitsee luvun 1-10"},
+        {{"PUUTTUU"}, 2, "rataa PUUTTUU ei voi lukea: File not found"},
+        // The name is matched without regard to case, and an extension typed with it is dropped.
+        {{"--syvyys", "1", "helppo.KV2"}, 0, "Tulos:   KELPAA, vähiten lyöntejä 1\n"},
+    };
+    for (const Case& c : cases) {
+        const e2e::RunResult r = run_checker(dir.path, c.args);
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        const std::string& text = c.status == 2 ? r.err : r.out;
+        EXPECT_NE(text.find(c.out), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -155,9 +155,9 @@ TEST(Faults, a_statistics_append_that_fails_keeps_the_records_before_it) {
         "12-24-1999 * 18:05:33 * Voittaja       Reiki\x84:  18  Ly\x94ntej\x84:  54 \r\n"
         "12-25-1999 * 09:00:00 * Toinen       Reiki\x84:  18  Ly\x94ntej\x84:  60 \r\n";
     e2e::write_file_bytes(dir / "tilasto.dat", old_records);
-    // The first record (59 bytes) fits; the disk fills up 62 bytes into the second one (72).
+    // The first append succeeds; the disk fills up 10 bytes into the second record.
     const auto run = run_game(dir, {}, one_hole_two_names("A", "Toinen pelaaja"),
-                              "append:tilasto:61:62");
+                              "append:tilasto:61:10:1");
     expect_error_screen(dir, run, "61");
 
     const std::string statistics = e2e::read_file_text(dir / "tilasto.dat");

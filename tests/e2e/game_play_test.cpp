@@ -1,10 +1,14 @@
 // Whole games of kuoppa, played headless by script with keys and with the mouse.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "game_e2e_support.h"
+#include "screen/surface.h"
 
 using namespace game_e2e;
 
@@ -77,6 +81,9 @@ TEST(GamePlay, two_players_two_holes_with_keys) {
     int coloured = 0;
     for (int y = 0; y < 64; ++y) coloured += opening.at(10, y) != 0;
     EXPECT_GT(coloured, 0) << "no bands in the top margin";
+    // The bands sweep rows -2 to 67 and 413 to 482; between them the pictures stay whole.
+    for (int y = 68; y < 240; ++y) ASSERT_EQ(opening.at(10, y), 1) << y;
+    for (int y = 240; y <= 412; ++y) ASSERT_EQ(opening.at(10, y), 4) << y;
 
     // The first stroke's screen: course, ball, separators, panel, values, gauges.
     const e2e::PngIndices aim = e2e::read_png_indices(dir / "hole1-player1.png");
@@ -168,6 +175,68 @@ TEST(GamePlay, two_players_two_holes_with_the_mouse) {
     const std::string script = game_script("two_players_mouse.script");
     const e2e::RunResult run = run_kuoppa(dir, {}, script);
     expect_whole_game_results(dir, run, script);
+}
+
+TEST(GamePlay, water_and_the_stroke_limits_end_a_turn_with_their_tunes) {
+    e2e::TempDir dir;
+    write_game_files(dir, 10);
+    // Hole 1: water straight right of the start. Hole 2: open ground without a hole.
+    e2e::write_course(dir.path, "ALLAS", [](kuoppala::Screen& screen) {
+        kuoppala::draw_line(screen, 0, 0, 639, 349, 2, kuoppala::LineShape::filled_box);
+        kuoppala::draw_line(screen, 2, 2, 637, 347, 7, kuoppala::LineShape::box);
+        kuoppala::draw_line(screen, 90, 30, 140, 80, 9, kuoppala::LineShape::filled_box);
+    });
+    e2e::write_course(dir.path, "AUKEA", [](kuoppala::Screen& screen) {
+        kuoppala::draw_line(screen, 0, 0, 639, 349, 2, kuoppala::LineShape::filled_box);
+        kuoppala::draw_line(screen, 2, 2, 637, 347, 7, kuoppala::LineShape::box);
+    });
+    e2e::write_file_bytes(dir / "radat.dat", "ALLAS\r\nAUKEA\r\n");
+    std::string script = "type 1\nkey Enter\nkey Space\n";
+    for (int stroke = 1; stroke <= 8; ++stroke) script += "+0.6 key Enter\n";
+    script += "+1 shot limit.png\n+3 shot standings1.txt\nkey Enter\n";
+    for (int stroke = 1; stroke <= 10; ++stroke) script += "+0.3 key Enter\n";
+    script += "+3 shot standings2.txt\nkey Enter\n+0.5 type Uimari\nkey Enter\n";
+    const e2e::RunResult run = run_kuoppa(dir, {}, script);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // No holed picture after a stroke limit; the ball is back at the start.
+    const e2e::PngIndices limit = e2e::read_png_indices(dir / "limit.png");
+    EXPECT_EQ(limit.at(300, 250), 2);
+    EXPECT_EQ(limit.at(79, 54), 15);
+    const std::string row = "Pelaaja 1  -  ";
+    EXPECT_EQ(shot_text(dir, "standings1.txt"),
+              "\nTilanne :\n" + row + "10 ly" + o_uml + "nti" + a_uml + "\n");
+    EXPECT_EQ(shot_text(dir, "standings2.txt"),
+              "\nTilanne :\n" + row + "22 ly" + o_uml + "nti" + a_uml + "\n");
+    EXPECT_NE(e2e::read_file_text(dir / "tilasto.dat")
+                  .find(" * Uimari       Reiki\x84:  2  "
+                        "Ly\x94ntej\x84:  22 \r\n"),
+              std::string::npos);
+
+    // Every stroke clicks; each ball in the water plays f e d c, and each stroke limit
+    // e d e d and a longer c.
+    std::vector<std::string> notes;
+    int clicks = 0;
+    for (const std::string& line : e2e::split_lines(e2e::read_file_text(dir / "sound.log"))) {
+        std::istringstream in(line);
+        double start = 0, duration = 0;
+        std::string frequency;
+        in >> start >> frequency >> duration;
+        if (frequency == "50") ++clicks;
+        if (frequency == "50" || frequency == "0") continue;
+        std::ostringstream note;
+        note << frequency << "/" << std::lround(duration * 10000);
+        notes.push_back(note.str());
+    }
+    EXPECT_EQ(clicks, 18);
+    const std::vector<std::string> water = {"1397/547", "1319/547", "1175/547", "1047/547"};
+    const std::vector<std::string> stroke_limit = {"1319/547", "1175/547", "1319/547", "1175/547",
+                                                   "1047/2188"};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) expected.insert(expected.end(), water.begin(), water.end());
+    for (int i = 0; i < 2; ++i)
+        expected.insert(expected.end(), stroke_limit.begin(), stroke_limit.end());
+    EXPECT_EQ(notes, expected);
 }
 
 TEST(GamePlay, esc_while_aiming_ends_the_game_at_once) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -83,6 +84,52 @@ TEST(StartUp, random_draw_takes_distinct_courses_from_the_named_pool) {
         EXPECT_EQ(distinct.size(), drawn.size()) << c.command_line;
         for (const std::string& name : drawn)
             EXPECT_TRUE(std::count(c.pool.begin(), c.pool.end(), name)) << name;
+    }
+}
+
+TEST(StartUp, the_command_line_chooses_the_courses) {
+    const std::vector<std::string> radat = {"R1", "R2", "R3", "R4", "R5"};
+    const std::vector<std::string> my = {"M1", "M2", "M3", "M4"};
+    const std::vector<std::string> twelve = {"T1", "T2", "T3"};
+    struct Case {
+        const char* command_line;
+        std::vector<std::string> pool;  // the names that may be played
+        std::size_t holes;
+        bool random;  // drawn in a random order; otherwise the pool in file order
+    };
+    const Case cases[] = {
+        {"3", radat, 3, true},
+        {"3 MY.LST", my, 3, true},
+        {"3   MY.LST", my, 3, true},
+        {"3MY.LST", radat, 3, true},    // no space: no pool name
+        {"5 12.LST", twelve, 3, true},  // blanks skipped: 512 courses, all of 12.LST
+        {"2.7 MY.LST", my, 2, true},
+        {"0", {"Z"}, 1, false},  // not a count: a list file name
+        {"ABC", {"A", "B", "C"}, 3, false},
+    };
+    for (const Case& c : cases) {
+        InTempDir dir;
+        write_text("kuoppa.dat", "0\r\n");
+        write_text("radat.dat", "R1\r\nR2\r\nR3\r\nR4\r\nR5\r\n");
+        write_text("MY.LST", "M1\r\n\r\nM2\r\nM3\r\n\r\nM4\r\n");
+        write_text("12.LST", "T1\r\nT2\r\nT3\r\n");
+        write_text("0", "Z\r\n");
+        write_text("ABC", "A\r\nB\r\nC\r\n");
+        Game game("type 1\nkey Enter");
+        game.g().command_line = c.command_line;
+        ASSERT_EQ(game_start_up(game.s(), game.g()), Stage::begin_turn) << c.command_line;
+        ASSERT_EQ(game.g().course_count, float(c.holes)) << c.command_line;
+        std::set<std::string> names;
+        for (std::size_t i = 1; i <= c.holes; ++i) {
+            const std::string& name = game.g().course_names[i];
+            names.insert(name);
+            EXPECT_TRUE(std::count(c.pool.begin(), c.pool.end(), name)) << c.command_line;
+            if (!c.random) {
+                EXPECT_EQ(name, c.pool[i - 1]) << c.command_line;
+            }
+        }
+        EXPECT_EQ(names.size(), c.holes) << c.command_line << ": a course drawn twice";
+        EXPECT_EQ(std::filesystem::exists("randomra.ta"), c.random) << c.command_line;
     }
 }
 

@@ -23,7 +23,8 @@ std::string point(float x, float y) {
            ")";
 }
 
-std::string strokes_word(int n) { return std::to_string(n) + (n == 1 ? " lyönti" : " lyöntiä"); }
+// "1 lyönti", "2 lyöntiä", "1 440 lyöntiä"
+std::string strokes_word(long long n) { return number(n) + (n == 1 ? " lyönti" : " lyöntiä"); }
 
 std::string stroke_list(const std::vector<Stroke>& strokes) {
     std::string out;
@@ -56,15 +57,15 @@ bool course_passes(const SearchResult& result) {
 
 std::string format_report(const CourseView& view, const SearchResult& result) {
     std::string out = "Rata " + view.name + "\n";
-    const std::string searched = number(result.strokes_rolled) + " lyöntiä " +
+    const std::string searched = strokes_word(result.strokes_rolled) + " " +
                                  number(result.positions_expanded) + " paikasta, " +
                                  std::to_string(result.deepest_stroke) + " lyöntiin asti";
     if (result.escapes == 0) {
         out += "  Reunat:  turvallinen (" + searched + ")\n";
     } else {
         const Escape& e = *result.first_escape;
-        out += "  Reunat:  VAARALLINEN: " + number(result.escapes) +
-               " lyöntiä vie pallon ulos radalta (" + searched + ")\n";
+        out += "  Reunat:  VAARALLINEN: " + strokes_word(result.escapes) +
+               " vie pallon ulos radalta (" + searched + ")\n";
         out += "           esimerkiksi " + stroke_list(e.strokes) + ": pallo karkaa " +
                edge_text(e.result.edge) + " kohdassa " + point(e.result.x, e.result.y) + "\n";
     }
@@ -85,10 +86,10 @@ std::string format_report(const CourseView& view, const SearchResult& result) {
         out += "  Vesi (" + std::to_string(area.left) + "-" + std::to_string(area.right) + ", " +
                std::to_string(area.top) + "-" + std::to_string(area.bottom) + "): ";
         if (found.from_start > 0) {
-            out += "aloituspaikalta " + number(found.from_start) + " lyöntiä " +
-                   number(strokes_per_position) + ":sta päätyy veteen\n";
+            out += "aloituspaikalta " + strokes_word(found.from_start) + " " +
+                   number(strokes_per_position) + ":stä päätyy veteen\n";
         } else if (found.all > 0) {
-            out += "ei aloituspaikalta, myöhemmin " + number(found.all) + " lyöntiä\n";
+            out += "ei aloituspaikalta, myöhemmin " + strokes_word(found.all) + "\n";
         } else {
             out += "yksikään lyönti ei päädy tähän veteen\n";
         }

@@ -1,0 +1,28 @@
+# Installation (cmake --install): the three programs, the launcher `kuoppala` that gives each
+# user a working directory of their own, the shipped data (start-up data, course list,
+# pictures, courses) and the desktop entries of the game and the editor.
+include(GNUInstallDirs)
+
+set(KUOPPALA_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kuoppala)
+# The launcher finds the data relative to itself, so a relocated prefix keeps working.
+file(RELATIVE_PATH KUOPPALA_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${KUOPPALA_INSTALL_DATA_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala ${CMAKE_BINARY_DIR}/launcher/kuoppala
+               @ONLY)
+
+install(TARGETS kuoppa vallimo tarkistin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/kuoppala DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Exactly the shipped files: a distribution directory that someone has played or drawn in
+# also holds their statistics and courses, which stay out of the installation.
+set(kuoppala_install_data kuoppa.dat radat.dat kuva.001 kuva.002 kuva.003 kuva.004)
+foreach(name ${KUOPPALA_COURSE_NAMES})
+  list(APPEND kuoppala_install_data ${name}.kv2 ${name}.kv1)
+endforeach()
+list(TRANSFORM kuoppala_install_data PREPEND ${KUOPPALA_DIST_DIR}/)
+install(FILES ${kuoppala_install_data} DESTINATION ${KUOPPALA_INSTALL_DATA_DIR})
+
+install(FILES ${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala.desktop
+              ${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala-vallimo.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
