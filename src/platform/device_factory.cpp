@@ -91,6 +91,7 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
 
     SdlOptions options;
     options.title = program_name;
+    options.hold_final_text_screen = program_name == "kuoppa";
     options.script = std::move(script);
     const std::string scale = environment("KUOPPALA_SCALE");
     if (!scale.empty()) {

@@ -101,6 +101,7 @@ public:
     double now_s() override { return elapsed_s(); }
     LocalTime local_time() override;
     void queue_tone(int frequency_hz, double duration_s) override;
+    void hold_final_screen();
     void stop_sound() override;
     double sound_end_s() override { return std::max(sound_end_s_, elapsed_s()); }
     void bell() override;
@@ -174,6 +175,8 @@ private:
     int enlarged_w_ = 0, enlarged_h_ = 0;
     PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
     bool pointer_hidden_ = false;
+    bool hold_release_ = false;  // a button press was handled; its release waits one pump
+    bool window_closed_ = false;
 
     // What the window shows, to re-render only when something changed.
     std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
@@ -292,6 +295,10 @@ void SdlDevice::toggle_fullscreen() {
 // ---- events
 
 void SdlDevice::handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) window_closed_ = true;
+    // A press stays visible to at least one read of the mouse: the release that follows it in
+    // the same batch (a touchpad tap, a very short click) waits for the next pump.
+    if (event.type == SDL_MOUSEBUTTONDOWN) hold_release_ = true;
     switch (handle_sdl_event(input, event, window_rect_)) {
         case SdlEventEffect::toggle_fullscreen:
             toggle_fullscreen();
@@ -335,7 +342,18 @@ void SdlDevice::drain_events() {
     if (window_ == nullptr) return;
     last_event_poll_s_ = elapsed_s();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    for (;;) {
+        SDL_PumpEvents();
+        if (hold_release_) {
+            if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                event.type == SDL_MOUSEBUTTONUP) {
+                hold_release_ = false;
+                return;
+            }
+        }
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return;
+        handle(event);
+    }
 }
 
 // Delivers the script's due events; true when any of them was input.
@@ -657,12 +675,29 @@ void SdlDevice::stop_sound() {
 }
 
 // The bell is mixed over the tone queue and does not delay it.
+// Keeps showing the last screen until a key press or a window close.
+void SdlDevice::hold_final_screen() {
+    const std::string title = options_.title + " - paina n\u00e4pp\u00e4int\u00e4";
+    SDL_SetWindowTitle(window_, title.c_str());
+    const std::uint64_t presses = input.keyboard.press_count;
+    input.close_as_escape = false;
+    try {
+        while (input.keyboard.press_count == presses && !window_closed_) wait_input();
+    } catch (const ProgramExit&) {
+        // The window was closed: that ends the wait as a key does.
+    }
+}
+
 void SdlDevice::bell() {
     log_bell(sound_log_, elapsed_s());
     speaker_.ring_bell();
 }
 
 void SdlDevice::finish() {
+    if (options_.hold_final_text_screen && window_ != nullptr && !window_closed_ && !player_ &&
+        frame().mode == DisplayMode::character) {
+        hold_final_screen();
+    }
     if (frame().mode == DisplayMode::character) {
         const std::string text = character_screen_text(frame());
         std::fwrite(text.data(), 1, text.size(), stdout);
