@@ -1,15 +1,11 @@
-// The ball's motion without its pauses: how many motion steps (erase, move, capture, 16 probe
-// reads, draw, terrain response) a second the game could roll, which bounds how small a pause
-// count still gives the ball its set speed; and the course checker on one course.
+// The course checker on one course: every stroke of its search rolled with the game's motion
+// rules, with one thread, two, and one per core. (The game's own motion steps are measured in
+// game_bench.cpp.)
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "bench_device.h"
 #include "course_view.h"
-#include "game/aiming.h"
-#include "game/ball.h"
-#include "game/stages.h"
 #include "screen/surface.h"
 #include "search.h"
 
@@ -34,41 +30,6 @@ void draw_test_course(Screen& screen) {
     draw_line(screen, 0, 351, 639, 351, 8);
 }
 
-void BM_roll_full_power_stroke(benchmark::State& state) {
-    bench::BenchDevice device;
-    auto screen = std::make_unique<Screen>();
-    screen->device = &device;
-    draw_test_course(*screen);
-    auto game = std::make_unique<GameState>();
-    game->player_count = 1;
-    game->current_player = 1;
-    game->step_delay_count = 1540;  // the shipped setting; the pauses cost nothing here
-    game->power = 20;
-    // Up and to the right: the ball bounces off the box and the inner walls for all its steps.
-    const Direction direction = direction_from_angle(35);
-    capture_ball_background(*screen, *game, game->ball_x, game->ball_y);
-    for (auto _ : state) {
-        state.PauseTiming();
-        restore_ball_background(*screen, *game, game->ball_x, game->ball_y);
-        game->ball_x = start_x;
-        game->ball_y = start_y;
-        game->ball_dx = direction.dx;
-        game->ball_dy = direction.dy;
-        game->motion_steps = 130 * game->power;
-        game->strokes_on_hole[1] = 0;
-        capture_ball_background(*screen, *game, game->ball_x, game->ball_y);
-        draw_ball(*screen, game->ball_x, game->ball_y);
-        state.ResumeTiming();
-        if (roll_ball(*screen, *game) != Stage::begin_stroke) {
-            state.SkipWithError("the stroke did not roll all its steps");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 2600);
-    state.SetLabel("items = motion steps");
-}
-BENCHMARK(BM_roll_full_power_stroke)->Unit(benchmark::kMillisecond);
-
 void BM_course_checker_one_course(benchmark::State& state) {
     auto screen = std::make_unique<Screen>();
     draw_test_course(*screen);
@@ -81,8 +42,8 @@ void BM_course_checker_one_course(benchmark::State& state) {
         state.counters["strokes_rolled"] = double(result.strokes_rolled);
         state.counters["fewest_strokes"] = result.fewest_strokes();
     }
-    state.SetLabel(options.threads == 0 ? "one thread per core" : "threads: " +
-                                                                    std::to_string(options.threads));
+    state.SetLabel(options.threads == 0 ? "one thread per core"
+                                        : "threads: " + std::to_string(options.threads));
 }
 BENCHMARK(BM_course_checker_one_course)
     ->Arg(1)

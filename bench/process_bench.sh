@@ -8,7 +8,9 @@
 #      pauses of the count in kuoppa.dat, 1 us per pass (goal: within 3 %), on an idle machine
 #      and with the program and two busy loops sharing two cores;
 #   4. how long turning a frame into the presented picture takes in SDL (texture upload to the
-#      end of the present), per frame of the roll.
+#      end of the present), per frame of the roll;
+#   5. the course checker (tarkistin) on each shipped course, with its default of one thread
+#      per core.
 # Presents are timed by bench/present_probe.cpp, loaded with LD_PRELOAD; the programs are not
 # changed. Nothing is written outside a temporary directory.
 #
@@ -61,6 +63,7 @@ EOF
 (cd "$game" && KUOPPALA_DEVICE=headless KUOPPALA_INPUT="$work/box.script" ./vallimo >/dev/null) ||
     [ $? -eq 3 ]
 [ -f "$game/BOKSI.kv2" ] && [ -f "$game/BOKSI.kv1" ] || { echo "the box course was not drawn" >&2; exit 1; }
+shipped_courses=$(tr -d '\r' <"$game/radat.dat")
 printf 'BOKSI\r\n' >"$game/radat.dat"
 delay_count=$(tr -dc '0-9' <"$game/kuoppa.dat" | head -c 12)
 
@@ -167,3 +170,13 @@ spinners=()
 
 # ---- 4. the presented frame
 echo "SDL upload and present per frame of the roll: median $upload ms ($frames frames of one stroke)"
+
+# ---- 5. the course checker on each shipped course
+if [ -x "$game/tarkistin" ]; then
+    for course in $shipped_courses; do
+        t0=$(date +%s%N)
+        (cd "$game" && ./tarkistin "$course" >/dev/null) || true
+        t1=$(date +%s%N)
+        awk -v c="$course" -v t=$((t1 - t0)) 'BEGIN { printf "%s %.2f\n", c, t / 1e9 }'
+    done | awk '{ line = line sep $1 " " $2 " s"; sep = ", " } END { print "course checker per shipped course: " line }'
+fi

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string moves_only;
     for (char c : text) {
         const char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        if (std::string_view("UDLREFGHM").find(upper) != std::string_view::npos)
-            moves_only += 'b';
+        if (std::string_view("UDLREFGHM").find(upper) != std::string_view::npos) moves_only += 'b';
         if (upper != 'N' && upper != '\n') moves_only += c;
     }
     set_mode(s, 0);

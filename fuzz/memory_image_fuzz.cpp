@@ -96,8 +96,7 @@ void check_put(Screen& screen, const std::vector<std::uint8_t>& buffer, int x, i
     const int height = buffer[2] | (buffer[3] << 8);
     try {
         put_block(screen, x, y, buffer, action);
-        check(width > 0 && height > 0 && x + width <= surface_width &&
-                  y + height <= surface_height,
+        check(width > 0 && height > 0 && x + width <= surface_width && y + height <= surface_height,
               "a block that does not lie on the screen was put");
         check(block_image_size(width, height) <= buffer.size(), "a block past its buffer was put");
     } catch (const RunError& failure) {
@@ -140,9 +139,9 @@ void check_editor_load(World& w) {
         fuzzing::fail("the editor's load waited for more keys than a failure takes");
     }
     const bool failed = w.device.nothing_left();
-    const bool same_area = std::equal(screen.frame.pixels.begin(),
-                                      screen.frame.pixels.begin() + 350 * surface_width,
-                                      before->pixels.begin());
+    const bool same_area =
+        std::equal(screen.frame.pixels.begin(), screen.frame.pixels.begin() + 350 * surface_width,
+                   before->pixels.begin());
     if (failed) {
         check(same_area, "a failed editor load changed the course picture");
         check(state->undo_upper == snapshot_before->undo_upper &&

@@ -17,11 +17,11 @@
 #include "editor/tools.h"
 #include "fuzz_support.h"
 #include "game/stages.h"
-#include "screen/file_access.h"
-#include "screen/surface.h"
 #include "screen/command_line.h"
+#include "screen/file_access.h"
 #include "screen/number_reading.h"
 #include "screen/run_error.h"
+#include "screen/surface.h"
 
 using namespace kuoppala;
 using fuzzing::check;

@@ -70,8 +70,7 @@ void check_items(const std::string& content) {
             check(list == values, "the list reader read other items than the item reader");
         } catch (const RunError& failure) {
             check(failure.number == error::subscript_out_of_range && values.size() > capacity,
-                  "the list reader failed without too many items",
-                  std::to_string(failure.number));
+                  "the list reader failed without too many items", std::to_string(failure.number));
         }
     }
 }

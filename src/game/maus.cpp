@@ -13,18 +13,22 @@ void hide_mouse_cursor(Screen& screen) {
     --screen.device->input.mouse.show_counter;
 }
 
+bool take_mouse_reading(Screen& screen, MouseReading& reading) {
+    screen.device->pump();
+    const MouseState& mouse = screen.device->input.mouse;
+    const bool changed = mouse.change_count != reading.seen_change_count;
+    reading.buttons = mouse.buttons;
+    reading.x = mouse.x;
+    reading.y = mouse.y;
+    reading.seen_change_count = mouse.change_count;
+    return changed;
+}
+
 void wait_mouse_release(Screen& screen, MouseReading& reading) {
-    Device& device = *screen.device;
     for (;;) {
-        device.pump();
-        const MouseState& mouse = device.input.mouse;
-        const bool changed = mouse.change_count != reading.seen_change_count;
-        reading.buttons = mouse.buttons;
-        reading.x = mouse.x;
-        reading.y = mouse.y;
-        reading.seen_change_count = mouse.change_count;
+        const bool changed = take_mouse_reading(screen, reading);
         if (reading.buttons == 0) return;
-        if (!changed) device.idle_poll();
+        if (!changed) screen.device->idle_poll();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "game/mouse_input.h"
 
+#include "game/maus.h"
+
 namespace kuoppala {
 
 // Screen masks of rows 0-15, then cursor masks of rows 0-15.
@@ -20,17 +22,10 @@ const CursorShape maila_shape = {
 // clang-format on
 
 void read_mouse(Screen& screen, MouseReading& reading) {
-    Device& device = *screen.device;
-    device.pump();
-    const MouseState& mouse = device.input.mouse;
-    const bool changed = mouse.change_count != reading.seen_change_count;
-    reading.buttons = mouse.buttons;
-    reading.x = mouse.x;
-    reading.y = mouse.y;
-    reading.seen_change_count = mouse.change_count;
+    const bool changed = take_mouse_reading(screen, reading);
     // Nothing new from the mouse: this poll found nothing, unless a key is already waiting for
     // the keyboard poll that follows it in every loop of the game.
-    if (!changed && device.input.keyboard.keys.empty()) device.idle_poll();
+    if (!changed && screen.device->input.keyboard.keys.empty()) screen.device->idle_poll();
 }
 
 void set_cursor_shape(Screen& screen, const std::string& cursor_shape) {

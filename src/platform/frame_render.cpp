@@ -281,6 +281,14 @@ void write_shot(const Frame& frame, const std::string& path) {
     }
 }
 
+void write_script_shot(const Frame& frame, const std::string& path) {
+    try {
+        write_shot(frame, path);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+}
+
 std::string character_screen_text(const Frame& frame) {
     std::vector<std::string> rows;
     for (int row = 0; row < text_rows_character; ++row) rows.push_back(character_row(frame, row));
@@ -288,6 +296,13 @@ std::string character_screen_text(const Frame& frame) {
     std::string text;
     for (const std::string& row : rows) text += row + '\n';
     return text;
+}
+
+void print_final_text_screen(const Frame& frame) {
+    if (frame.mode != DisplayMode::character) return;
+    const std::string text = character_screen_text(frame);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace kuoppala

@@ -34,7 +34,15 @@ std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& 
 // character grid as UTF-8 lines. Throws std::runtime_error when the file cannot be written.
 void write_shot(const Frame& frame, const std::string& path);
 
+// A shot a script asks for: a shot only watches the program, so one that cannot be written is
+// reported on standard error and the program goes on as it would without it.
+void write_script_shot(const Frame& frame, const std::string& path);
+
 // The character screen's text rows up to the last non-blank one, UTF-8, each right-trimmed.
 std::string character_screen_text(const Frame& frame);
+
+// What every device does when the program ends: a program that ends on the character screen
+// leaves that screen's text on standard output; a graphics screen leaves nothing.
+void print_final_text_screen(const Frame& frame);
 
 }  // namespace kuoppala

@@ -82,8 +82,8 @@ std::vector<std::string> shipped_courses() {
 
 // The par written in the header of a course's script ("# Par: 3").
 int par_of(const std::string& name) {
-    const std::string script = e2e::read_file_text(fs::path(PROJECT_SOURCE_DIR) / "data" /
-                                                   "courses" / (name + ".txt"));
+    const std::string script =
+        e2e::read_file_text(fs::path(PROJECT_SOURCE_DIR) / "data" / "courses" / (name + ".txt"));
     std::smatch m;
     if (!std::regex_search(script, m, std::regex(R"(# Par: (\d+))"))) return 0;
     return std::stoi(m[1]);
@@ -93,35 +93,16 @@ e2e::RunResult run_checker(const fs::path& directory, const std::vector<std::str
     return e2e::run_program(checker, args, "", directory);
 }
 
-// The checker runs once over all shipped courses; two tests read its report.
-class ShippedCourses : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        names = new std::vector<std::string>(shipped_courses());
-        run = new e2e::RunResult(run_checker(dist_dir, *names));
-        verdicts = new std::map<std::string, Verdict>(parse_report(run->out));
-    }
-    static void TearDownTestSuite() {
-        delete names;
-        delete run;
-        delete verdicts;
-    }
-    static std::vector<std::string>* names;
-    static e2e::RunResult* run;
-    static std::map<std::string, Verdict>* verdicts;
-};
-
-std::vector<std::string>* ShippedCourses::names = nullptr;
-e2e::RunResult* ShippedCourses::run = nullptr;
-std::map<std::string, Verdict>* ShippedCourses::verdicts = nullptr;
-
-TEST_F(ShippedCourses, every_course_is_safe_and_holed_within_its_par) {
-    ASSERT_EQ(names->size(), 9u);
-    EXPECT_EQ(run->status, 0) << run->out << run->err;
-    for (const std::string& name : *names) {
+TEST(ShippedCourses, every_course_is_safe_and_holed_within_its_par) {
+    const std::vector<std::string> names = shipped_courses();
+    ASSERT_EQ(names.size(), 9u);
+    const e2e::RunResult run = run_checker(dist_dir, names);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::map<std::string, Verdict> verdicts = parse_report(run.out);
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(verdicts->count(name)) << run->out;
-        const Verdict& v = verdicts->at(name);
+        ASSERT_TRUE(verdicts.count(name)) << run.out;
+        const Verdict& v = verdicts.at(name);
         EXPECT_TRUE(v.safe) << v.text;
         EXPECT_TRUE(v.passes) << v.text;
         const int par = par_of(name);
@@ -146,8 +127,15 @@ std::string aim_and_strike(int& angle, int& power, const Stroke& stroke) {
     return lines + "key Enter\n";
 }
 
-TEST_F(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statistics) {
-    ASSERT_EQ(run->status, 0) << run->out << run->err;
+TEST(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statistics) {
+    // The checker's ways of holing each course; a search that stops once the holes are found
+    // finds the same ones as the full check.
+    const std::vector<std::string> names = shipped_courses();
+    std::vector<std::string> args = {"--syvyys", "1"};
+    args.insert(args.end(), names.begin(), names.end());
+    const e2e::RunResult check = run_checker(dist_dir, args);
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    const std::map<std::string, Verdict> verdicts = parse_report(check.out);
     e2e::TempDir dir;
     fs::copy(dist_dir, dir.path, fs::copy_options::recursive);
     ASSERT_FALSE(fs::exists(dir / "tilasto.dat"));
@@ -156,15 +144,15 @@ TEST_F(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statist
     // takes four seconds, the holed ball's tune and pause three, then the standings want Enter.
     std::string script = "type 1\nkey Enter\n+0.5 key Space\n";
     int total = 0;
-    for (const std::string& name : *names) {
-        const Verdict& v = verdicts->at(name);
+    for (const std::string& name : names) {
+        const Verdict& v = verdicts.at(name);
         ASSERT_FALSE(v.best.empty()) << name;
         script += "# " + name + "\n+1 shot " + name + ".txt\n";
         int angle = 0, power = 5;
         for (std::size_t i = 0; i < v.best.size(); ++i) {
             script += aim_and_strike(angle, power, v.best[i]);
-            script += i + 1 < v.best.size() ? "+5 wait 0\n" : "+8 shot standings-" + name +
-                                                                  ".txt\nkey Enter\n";
+            script += i + 1 < v.best.size() ? "+5 wait 0\n"
+                                            : "+8 shot standings-" + name + ".txt\nkey Enter\n";
         }
         total += int(v.best.size());
     }
@@ -176,14 +164,13 @@ TEST_F(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statist
     // Each hole showed its name in the panel and, once holed, the standings with the strokes
     // of the holes so far.
     int so_far = 0;
-    for (const std::string& name : *names) {
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string panel = e2e::read_file_text(dir / (name + ".txt"));
         EXPECT_NE(panel.find(name), std::string::npos) << panel;
-        so_far += int(verdicts->at(name).best.size());
+        so_far += int(verdicts.at(name).best.size());
         const std::string standings = e2e::read_file_text(dir / ("standings-" + name + ".txt"));
-        EXPECT_NE(standings.find("Tilanne :\nPelaaja 1  -  " + std::to_string(so_far) +
-                                 " lyöntiä"),
+        EXPECT_NE(standings.find("Tilanne :\nPelaaja 1  -  " + std::to_string(so_far) + " lyöntiä"),
                   std::string::npos)
             << standings;
     }
@@ -234,8 +221,7 @@ TEST(CourseChecker, a_gap_in_the_wall_is_unsafe_and_its_stroke_fails_the_game) {
     EXPECT_EQ(check.status, 1) << check.out << check.err;
     EXPECT_NE(check.out.find("Reunat:  VAARALLINEN"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("pallo karkaa oikeasta reunasta"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("Tulos:   EI KELPAA, pallo voi karata radalta\n"),
-              std::string::npos)
+    EXPECT_NE(check.out.find("Tulos:   EI KELPAA, pallo voi karata radalta\n"), std::string::npos)
         << check.out;
 
     // The example the report gives, played in the game, ends on the error screen.
@@ -249,8 +235,7 @@ TEST(CourseChecker, a_gap_in_the_wall_is_unsafe_and_its_stroke_fails_the_game) {
     int angle = 0, power = 5;
     for (const Stroke& stroke : strokes) script += "+1 " + aim_and_strike(angle, power, stroke);
     script += "+6 shot error.txt\nkey x\n";
-    const e2e::RunResult game =
-        e2e::run_program(KUOPPA_BINARY, {"*AUKKO"}, script, dir.path);
+    const e2e::RunResult game = e2e::run_program(KUOPPA_BINARY, {"*AUKKO"}, script, dir.path);
     EXPECT_EQ(game.status, 0) << game.err;
     EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 5"), std::string::npos)
         << e2e::read_file_text(dir / "error.txt");
@@ -308,6 +293,67 @@ TEST(CourseChecker, command_line) {
         const std::string& text = c.status == 2 ? r.err : r.out;
         EXPECT_NE(text.find(c.out), std::string::npos) << text;
     }
+}
+
+// An installation laid out as `cmake --install` lays it out: the launcher and the programs in
+// bin/, the shipped data in share/kuoppala/.
+struct Installation {
+    Installation() {
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "share" / "kuoppala");
+        fs::create_directories(home);
+        fs::copy_file(fs::path(PROJECT_BINARY_DIR) / "launcher" / "kuoppala",
+                      root / "bin" / "kuoppala");
+        fs::permissions(root / "bin" / "kuoppala", fs::perms::owner_all);
+        for (const char* program : {"kuoppa", "vallimo", "tarkistin"})
+            fs::create_symlink(dist_dir / program, root / "bin" / program);
+        for (const auto& entry : fs::directory_iterator(dist_dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "kuoppa" && name != "vallimo" && name != "tarkistin")
+                fs::copy_file(entry.path(), root / "share" / "kuoppala" / name);
+        }
+    }
+    e2e::RunResult run(const std::vector<std::string>& args, const std::string& script) {
+        return e2e::run_program((root / "bin" / "kuoppala").string(), args, script, dir.path,
+                                {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}});
+    }
+    e2e::TempDir dir;
+    fs::path root = dir / "usr";
+    fs::path home = dir / "home";
+    fs::path own = home / ".local" / "share" / "kuoppala";
+};
+
+TEST(Launcher, gives_each_user_a_directory_of_their_own_and_keeps_it) {
+    Installation installed;
+    const std::string first_hole = "type 1\nkey Enter\n+0.3 key Space\n+0.5 shot hole.txt\n";
+
+    // The first start copies the shipped data in and plays the shipped list there.
+    e2e::RunResult run = installed.run({}, first_hole);
+    EXPECT_EQ(run.status, 3) << run.err;
+    for (const char* name : {"kuoppa.dat", "radat.dat", "kuva.004", "SUORA.kv2", "SOKKELO.kv1"})
+        EXPECT_TRUE(fs::exists(installed.own / name)) << name;
+    EXPECT_NE(e2e::read_file_text(installed.own / "hole.txt").find("SUORA"), std::string::npos);
+
+    // Later starts keep what the user has, and bring back only what is missing.
+    e2e::write_file_bytes(installed.own / "tilasto.dat", "oma tilasto\r\n");
+    e2e::write_file_bytes(installed.own / "radat.dat", "VINO\r\n");
+    fs::remove(installed.own / "SUORA.kv1");
+    run = installed.run({}, first_hole);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(e2e::read_file_text(installed.own / "tilasto.dat"), "oma tilasto\r\n");
+    EXPECT_EQ(e2e::read_file_text(installed.own / "radat.dat"), "VINO\r\n");
+    EXPECT_TRUE(fs::exists(installed.own / "SUORA.kv1"));
+    EXPECT_NE(e2e::read_file_text(installed.own / "hole.txt").find("VINO"), std::string::npos);
+
+    // The editor and the checker work in the same directory; arguments pass through.
+    run = installed.run({"--editori"}, "shot editor.txt\n");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(fs::exists(installed.own / "editor.txt"));
+    run = installed.run({"--tarkistin", "--syvyys", "1", "SUORA"}, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Rata SUORA"), std::string::npos) << run.out;
+    run = installed.run({"--hakemisto"}, "");
+    EXPECT_EQ(run.out, installed.own.string() + "\n");
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ int pair_differences(const e2e::TempDir& dir, const std::string& name,
     for (int y = 0; y < 350; ++y) {
         for (int x = 0; x < 640; ++x) {
             if (std::abs(x - cursor_x) <= 5 && std::abs(y - cursor_y) <= 5) continue;
-            const int stored = y < 175 ? stored_colour(upper, x, y) : stored_colour(lower, x, y - 175);
+            const int stored =
+                y < 175 ? stored_colour(upper, x, y) : stored_colour(lower, x, y - 175);
             if (stored != picture.at(x, y)) ++differences;
         }
     }
@@ -82,9 +83,9 @@ TEST(Faults, an_editor_save_out_of_space_keeps_the_old_pair_and_the_picture) {
         EXPECT_EQ(after.at(100, 101), 0) << "the hole is still on the screen";
         // The work is not lost: saved under another name it is the picture on the screen.
         EXPECT_EQ(pair_differences(dir, "rata2", after, 100, 100), 0);
-        EXPECT_EQ(names_in(dir), (std::set<std::string>{"rata1.kv1", "rata1.kv2", "rata2.kv1",
-                                                        "rata2.kv2", "painted.png", "failed.txt",
-                                                        "after.png", "saved.txt"}));
+        EXPECT_EQ(names_in(dir),
+                  (std::set<std::string>{"rata1.kv1", "rata1.kv2", "rata2.kv1", "rata2.kv2",
+                                         "painted.png", "failed.txt", "after.png", "saved.txt"}));
     }
 }
 
@@ -128,7 +129,8 @@ TEST(Faults, a_course_list_that_cannot_be_created_keeps_the_old_list) {
 // Two players hole a one-hole course with one stroke each and give their names.
 std::string one_hole_two_names(const std::string& first, const std::string& second) {
     return "type 2\nkey Enter\n+0.3 key Space\n+0.3 key Enter\n+3 key Enter\n+3 key Enter\n"
-           "+1 type " + first + "\nkey Enter\n+1 type " + second +
+           "+1 type " +
+           first + "\nkey Enter\n+1 type " + second +
            "\nkey Enter\n+0.5 shot error.txt\nkey Space\n";
 }
 
@@ -156,8 +158,8 @@ TEST(Faults, a_statistics_append_that_fails_keeps_the_records_before_it) {
         "12-25-1999 * 09:00:00 * Toinen       Reiki\x84:  18  Ly\x94ntej\x84:  60 \r\n";
     e2e::write_file_bytes(dir / "tilasto.dat", old_records);
     // The first append succeeds; the disk fills up 10 bytes into the second record.
-    const auto run = run_game(dir, {}, one_hole_two_names("A", "Toinen pelaaja"),
-                              "append:tilasto:61:10:1");
+    const auto run =
+        run_game(dir, {}, one_hole_two_names("A", "Toinen pelaaja"), "append:tilasto:61:10:1");
     expect_error_screen(dir, run, "61");
 
     const std::string statistics = e2e::read_file_text(dir / "tilasto.dat");
@@ -173,8 +175,8 @@ TEST(Faults, a_statistics_append_that_fails_keeps_the_records_before_it) {
 TEST(Faults, a_list_that_fails_halfway_is_not_played_in_part) {
     const std::string list = "REIKA1\r\nREIKA1\r\nREIKA1\r\n";
     const std::string old_draw = "REIKA1\r\n";
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                std::vector<std::string>{"2"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"2"}}) {
         SCOPED_TRACE(args.empty() ? "list" : "random draw");
         e2e::TempDir dir;
         game_e2e::write_game_files(dir);
@@ -182,7 +184,8 @@ TEST(Faults, a_list_that_fails_halfway_is_not_played_in_part) {
         e2e::write_file_bytes(dir / "radat.dat", list);
         e2e::write_file_bytes(dir / "randomra.ta", old_draw);
         // The medium fails after the first ten bytes of the list.
-        const auto run = run_game(dir, args, "+0.5 shot error.txt\nkey Space\n", "read:radat:57:10");
+        const auto run =
+            run_game(dir, args, "+0.5 shot error.txt\nkey Space\n", "read:radat:57:10");
         expect_error_screen(dir, run, "57");
         EXPECT_EQ(e2e::read_file_text(dir / "radat.dat"), list);
         // A draw from a list that could not be read replaces no earlier draw.
@@ -201,9 +204,9 @@ TEST(Faults, a_directory_listing_that_fails_halfway_leaves_no_temporary_file) {
     const auto rows = text_rows(dir, "report.txt");
     const auto message = std::find(rows.begin(), rows.end(), "Device I/O error");
     ASSERT_NE(message, rows.end()) << result.out;
-    EXPECT_EQ(names_in(dir), (std::set<std::string>{"rata1.kv1", "rata1.kv2", "rata2.kv1",
-                                                    "rata2.kv2", "rata3.kv1", "rata3.kv2",
-                                                    "report.txt"}));
+    EXPECT_EQ(names_in(dir),
+              (std::set<std::string>{"rata1.kv1", "rata1.kv2", "rata2.kv1", "rata2.kv2",
+                                     "rata3.kv1", "rata3.kv2", "report.txt"}));
 }
 
 }  // namespace

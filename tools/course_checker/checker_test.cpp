@@ -1,6 +1,6 @@
 // The checker's roll against the game's own: on a course with straight and 45-degree walls,
-// water and a hole, every stroke of a fan from the start and from a second position ends where
-// the game's roll_ball ends it, to the last bit of the floating position.
+// water and a hole, every stroke of a fan from three positions ends where the game's roll_ball
+// ends it, to the last bit of the floating position, and leaves the screen where the game fails.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,7 +40,8 @@ struct SilentDevice : Device {
 };
 
 // Straight walls round the course; a 45-degree bank in the upper right corner and one across
-// the middle; a pond; a hole; speckled ground of two colours.
+// the middle; a corner of two walls one pixel thin, where a ball can meet both at once; a pond;
+// a hole; striped ground of two colours.
 void draw_test_course(Screen& screen) {
     set_mode(screen, 12);
     draw_line(screen, 0, 0, 639, 348, 2, LineShape::filled_box);
@@ -51,6 +52,8 @@ void draw_test_course(Screen& screen) {
     for (int k = 0; k < 80; ++k)  // a band at 45 degrees, 10 pixels thick
         draw_line(screen, 530 + k, 20 + k, 540 + k, 20 + k, 7);
     for (int k = 0; k < 120; ++k) draw_line(screen, 250 + k, 220 - k, 258 + k, 220 - k, 7);
+    draw_line(screen, 100, 280, 200, 280, 7);
+    draw_line(screen, 200, 280, 200, 330, 7);
     draw_line(screen, 150, 200, 230, 260, 9, LineShape::filled_box);
     draw_circle(screen, 450, 250, 6, 0);
     flood_fill(screen, 450, 250, 0, 0);
@@ -108,14 +111,14 @@ GameRoll game_roll(const Drawing& draw, float x, float y, float angle, float pow
 }
 
 void expect_same_as_game(const CourseView& view, float x, float y, int& holed, int& water,
-                         int& walls_met) {
+                         int& escaped, int& walls_met) {
     for (float angle = 0; angle < 360; angle += 15) {
         for (float power : {1.0f, 4.0f, 9.0f, 20.0f}) {
             const StrokeResult mine = roll_stroke(view, x, y, angle, power);
             const GameRoll game = game_roll(draw_test_course, x, y, angle, power);
             SCOPED_TRACE(testing::Message() << "from (" << x << ", " << y << ") angle " << angle
                                             << " power " << power);
-            ASSERT_FALSE(game.left_screen);
+            EXPECT_EQ(game.left_screen, mine.end == StrokeEnd::escaped);
             switch (mine.end) {
                 case StrokeEnd::stopped:
                     EXPECT_EQ(game.stage, Stage::begin_stroke);
@@ -135,7 +138,12 @@ void expect_same_as_game(const CourseView& view, float x, float y, int& holed, i
                     EXPECT_EQ(game.x, 79.0f);
                     EXPECT_EQ(game.y, 54.0f);
                     break;
-                case StrokeEnd::escaped: ADD_FAILURE() << "the test course is closed"; break;
+                case StrokeEnd::escaped:
+                    // The game fails where the capture of the ball's background fails.
+                    ++escaped;
+                    EXPECT_EQ(mine.x, game.x);
+                    EXPECT_EQ(mine.y, game.y);
+                    break;
             }
             // A stroke that ends off its straight line has met a wall.
             const Direction d = direction_from_angle(angle);
@@ -149,13 +157,15 @@ void expect_same_as_game(const CourseView& view, float x, float y, int& holed, i
 
 TEST(CheckerRoll, every_stroke_ends_where_the_game_ends_it) {
     const CourseView view = view_of(draw_test_course);
-    int holed = 0, water = 0, walls_met = 0;
-    expect_same_as_game(view, 79, 54, holed, water, walls_met);
-    expect_same_as_game(view, 400.25f, 180.75f, holed, water, walls_met);
+    int holed = 0, water = 0, escaped = 0, walls_met = 0;
+    expect_same_as_game(view, 79, 54, holed, water, escaped, walls_met);
+    expect_same_as_game(view, 400.25f, 180.75f, holed, water, escaped, walls_met);
+    expect_same_as_game(view, 150.5f, 310.5f, holed, water, escaped, walls_met);
     // The fan really met every kind of terrain.
     EXPECT_GT(holed, 0);
     EXPECT_GT(water, 0);
     EXPECT_GT(walls_met, 20);
+    EXPECT_GT(escaped, 0);  // walls that a ball can creep through, as the game's rules allow
 }
 
 TEST(CheckerRoll, leaving_the_screen_is_found_where_the_game_fails) {

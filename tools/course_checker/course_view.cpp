@@ -6,8 +6,8 @@
 
 #include "course/course_image.h"
 #include "course/terrain.h"
-#include "game/game_state.h"
 #include "game/ball_motion.h"
+#include "game/game_state.h"
 #include "screen/surface.h"
 
 namespace kuoppala::checker {
@@ -40,8 +40,8 @@ void find_areas(const Screen& screen, int colour, std::vector<Area>& areas,
             stack.pop_back();
             members[id].push_back(p);
             const int x = p % 640, y = p / 640;
-            const std::array<std::array<int, 2>, 4> next = {{{x - 1, y}, {x + 1, y}, {x, y - 1},
-                                                             {x, y + 1}}};
+            const std::array<std::array<int, 2>, 4> next = {
+                {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}};
             for (const auto& [nx, ny] : next) {
                 if (!is(nx, ny) || component[ny * 640 + nx] >= 0) continue;
                 component[ny * 640 + nx] = id;
@@ -112,8 +112,12 @@ CourseView make_course_view(std::string name, std::unique_ptr<Screen> screen) {
             game->ball_dy = 2;
             Response response = Response::roll_on;
             switch (respond_to_terrain(*game)) {
-                case TerrainResponse::holed: response = Response::holed; break;
-                case TerrainResponse::water: response = Response::water; break;
+                case TerrainResponse::holed:
+                    response = Response::holed;
+                    break;
+                case TerrainResponse::water:
+                    response = Response::water;
+                    break;
                 case TerrainResponse::roll_on:
                     response = direction_change(game->ball_dx, game->ball_dy);
                     break;

@@ -17,13 +17,13 @@ constexpr int course_rows = 352;
 
 // What the terrain rules do to the ball's direction (dx, dy) at one position.
 enum class Response : std::uint8_t {
-    roll_on,    // unchanged
+    roll_on,  // unchanged
     holed,
     water,
-    swap,       // (dy, dx)
+    swap,          // (dy, dx)
     swap_negated,  // (-dy, -dx)
-    negate_x,   // (-dx, dy)
-    negate_y,   // (dx, -dy)
+    negate_x,      // (-dx, dy)
+    negate_y,      // (dx, -dy)
     negate_both,
 };
 

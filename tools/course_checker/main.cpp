@@ -4,8 +4,8 @@
 // the ball off the course, the fewest strokes that hole it and the water the ball meets.
 // Exit status: 0 every course passes, 1 a course is unsafe or cannot be holed, 2 a usage error
 // or a course that cannot be read.
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>

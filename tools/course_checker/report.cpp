@@ -24,7 +24,9 @@ std::string point(float x, float y) {
 }
 
 // "1 lyönti", "2 lyöntiä", "1 440 lyöntiä"
-std::string strokes_word(long long n) { return number(n) + (n == 1 ? " lyönti" : " lyöntiä"); }
+std::string strokes_word(long long n) {
+    return number(n) + (n == 1 ? " lyönti" : " lyöntiä");
+}
 
 std::string stroke_list(const std::vector<Stroke>& strokes) {
     std::string out;
@@ -35,11 +37,16 @@ std::string stroke_list(const std::vector<Stroke>& strokes) {
 
 const char* edge_text(Edge edge) {
     switch (edge) {
-        case Edge::left: return "vasemmasta reunasta";
-        case Edge::right: return "oikeasta reunasta";
-        case Edge::top: return "yläreunasta";
-        case Edge::bottom: return "alareunan vallin läpi";
-        case Edge::none: break;
+        case Edge::left:
+            return "vasemmasta reunasta";
+        case Edge::right:
+            return "oikeasta reunasta";
+        case Edge::top:
+            return "yläreunasta";
+        case Edge::bottom:
+            return "alareunan vallin läpi";
+        case Edge::none:
+            break;
     }
     return "";
 }
@@ -80,23 +87,23 @@ std::string format_report(const CourseView& view, const SearchResult& result) {
             out += strokes_word(found.fewest_strokes) + ": " + stroke_list(found.strokes) + "\n";
         }
     }
+    // Water that no stroke reaches (the insides of letters written on a lake, say) is left out.
     for (std::size_t w = 0; w < view.waters.size(); ++w) {
         const Area& area = view.waters[w];
         const WaterFinding& found = result.waters[w];
+        if (found.all == 0) continue;
         out += "  Vesi (" + std::to_string(area.left) + "-" + std::to_string(area.right) + ", " +
                std::to_string(area.top) + "-" + std::to_string(area.bottom) + "): ";
         if (found.from_start > 0) {
             out += "aloituspaikalta " + strokes_word(found.from_start) + " " +
                    number(strokes_per_position) + ":stä päätyy veteen\n";
-        } else if (found.all > 0) {
-            out += "ei aloituspaikalta, myöhemmin " + strokes_word(found.all) + "\n";
         } else {
-            out += "yksikään lyönti ei päädy tähän veteen\n";
+            out += "ei aloituspaikalta, myöhemmin " + strokes_word(found.all) + "\n";
         }
     }
     if (course_passes(result)) {
-        out += "  Tulos:   KELPAA, vähiten lyöntejä " + std::to_string(result.fewest_strokes()) +
-               "\n";
+        out +=
+            "  Tulos:   KELPAA, vähiten lyöntejä " + std::to_string(result.fewest_strokes()) + "\n";
     } else {
         out += "  Tulos:   EI KELPAA";
         if (result.escapes > 0) out += ", pallo voi karata radalta";

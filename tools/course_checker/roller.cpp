@@ -21,8 +21,7 @@ Edge capture_leaves_screen(float x, float y) {
 
 }  // namespace
 
-StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle,
-                         float power) {
+StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power) {
     const Direction direction = direction_from_angle(aim_angle);
     float dx = direction.dx;
     float dy = direction.dy;
@@ -46,19 +45,27 @@ StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_ang
         if (response == Response::roll_on) [[likely]]
             continue;
         switch (response) {
-            case Response::roll_on: break;
-            case Response::holed: return {StrokeEnd::holed, x, y, Edge::none, view.hole_at(px, py)};
+            case Response::roll_on:
+                break;
+            case Response::holed:
+                return {StrokeEnd::holed, x, y, Edge::none, view.hole_at(px, py)};
             case Response::water:
                 return {StrokeEnd::water, x, y, Edge::none, view.water_at(px, py)};
-            case Response::swap: std::swap(dx, dy); break;
+            case Response::swap:
+                std::swap(dx, dy);
+                break;
             case Response::swap_negated: {
                 const float old_dx = dx;
                 dx = -dy;
                 dy = -old_dx;
                 break;
             }
-            case Response::negate_x: dx = -dx; break;
-            case Response::negate_y: dy = -dy; break;
+            case Response::negate_x:
+                dx = -dx;
+                break;
+            case Response::negate_y:
+                dy = -dy;
+                break;
             case Response::negate_both:
                 dx = -dx;
                 dy = -dy;

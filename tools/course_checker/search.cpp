@@ -25,7 +25,8 @@ struct Node {
 
 std::vector<Stroke> path_to(const std::vector<Node>& nodes, int node) {
     std::vector<Stroke> strokes;
-    for (int n = node; nodes[n].parent >= 0; n = nodes[n].parent) strokes.push_back(nodes[n].stroke);
+    for (int n = node; nodes[n].parent >= 0; n = nodes[n].parent)
+        strokes.push_back(nodes[n].stroke);
     std::reverse(strokes.begin(), strokes.end());
     return strokes;
 }

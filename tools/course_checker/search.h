@@ -22,11 +22,11 @@ constexpr int powers = 20;
 constexpr int strokes_per_position = directions * powers;
 
 struct SearchOptions {
-    int max_strokes = 10;       // a turn ends after the tenth stroke
-    int min_strokes = 4;        // positions explored this deep even after every hole is found
+    int max_strokes = 10;            // a turn ends after the tenth stroke
+    int min_strokes = 4;             // positions explored this deep even after every hole is found
     int positions_per_stroke = 200;  // positions kept for the next stroke
-    int grid_px = 2;            // positions closer than this count as one
-    int threads = 0;            // 0: one per core
+    int grid_px = 2;                 // positions closer than this count as one
+    int threads = 0;                 // 0: one per core
 };
 
 struct Escape {

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <limits>
 
 #include "platform/frame_render.h"
@@ -74,10 +72,13 @@ public:
         return static_cast<double>(std::max(sound_end_ns_, now_ns_)) / ns_per_s;
     }
     void bell() override { log_bell(sound_log_, now_s()); }
-    void finish() override;
+    void finish() override {
+        print_final_text_screen(frame());
+        close_sound_log(sound_log_);
+    }
 
 private:
-    void write_shot(const std::string& path) override;
+    void write_shot(const std::string& path) override { write_script_shot(frame(), path); }
     void close_window() override { translate_window_close(input); }
 
     const Frame& frame() const { return frame_ != nullptr ? *frame_ : blank_frame_; }
@@ -168,23 +169,6 @@ void HeadlessDevice::queue_tone(int frequency_hz, double duration_s) {
     const std::int64_t start = std::max(now_ns_, sound_end_ns_);
     sound_end_ns_ = start + duration_ns;
     log_tone(sound_log_, static_cast<double>(start) / ns_per_s, frequency_hz, duration_s);
-}
-
-void HeadlessDevice::write_shot(const std::string& path) {
-    try {
-        kuoppala::write_shot(frame(), path);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-    }
-}
-
-void HeadlessDevice::finish() {
-    if (frame().mode == DisplayMode::character) {
-        const std::string text = character_screen_text(frame());
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
-    close_sound_log(sound_log_);
 }
 
 }  // namespace

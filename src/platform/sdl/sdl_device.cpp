@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -108,7 +107,7 @@ public:
     void finish() override;
 
 private:
-    void write_shot(const std::string& path) override;
+    void write_shot(const std::string& path) override { write_script_shot(frame(), path); }
     void close_window() override { translate_window_close(input); }
 
     double elapsed_s() const {
@@ -362,14 +361,6 @@ bool SdlDevice::deliver_script() {
     const double now = elapsed_s();
     if (now < player_->next_time_s()) return false;
     return deliver_due_events(*player_, now, input, *this);
-}
-
-void SdlDevice::write_shot(const std::string& path) {
-    try {
-        kuoppala::write_shot(frame(), path);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-    }
 }
 
 void SdlDevice::pump_all(bool rate_limited) {
@@ -698,11 +689,7 @@ void SdlDevice::finish() {
         frame().mode == DisplayMode::character) {
         hold_final_screen();
     }
-    if (frame().mode == DisplayMode::character) {
-        const std::string text = character_screen_text(frame());
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    print_final_text_screen(frame());
     close_sound_log(sound_log_);
 }
 
