@@ -49,8 +49,9 @@ key Enter
 +7 $holed_in_one
 +7 shot standings.png"
 
-# The editor with a shipped course loaded, the cursor on the green.
-run vallimo $'key l\ntype SOKKELO\nkey Enter\nkey PgDn *40\nkey Right *20\nshot editor.png'
+# The editor with a shipped course loaded and a wall being drawn: its anchor set, the rubber
+# band running to the cursor.
+run vallimo $'key l\ntype SOKKELO\nkey Enter\nkey PgDn *33\nkey +\nkey Right *10\nshot editor.png'
 
 for shot in title play standings editor; do
     cp -- "$work/$shot.png" "$docs/$shot.png"

@@ -1,5 +1,7 @@
 // The cursor marks and the rubber band, drawn over the picture while the loop waits for a key
-// and taken off again before the command runs, so that no command sees them.
+// and taken off again before the command runs, so that no command sees them; and the anchor
+// the band runs from.
+#include "editor/course_files.h"
 #include "editor/tools.h"
 #include "screen/surface.h"
 
@@ -59,6 +61,14 @@ void remove_cursor_overlay(Screen& screen, EditorState& state) {
         const int saved = overlay.saved_points[i];
         if (saved >= 0) set_pixel(screen, x + cursor_points[i].dx, y + cursor_points[i].dy, saved);
     }
+}
+
+void anchor_at_cursor(Screen& screen, EditorState& state, int mark_colour) {
+    take_snapshot(screen, state);
+    state.anchor_x = state.cursor_x;
+    state.anchor_y = state.cursor_y;
+    set_pixel(screen, state.cursor_x, state.cursor_y, mark_colour);
+    discard_waiting_keys(screen);
 }
 
 }  // namespace kuoppala

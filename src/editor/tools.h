@@ -11,6 +11,9 @@ namespace kuoppala {
 
 void draw_cursor_overlay(Screen& screen, EditorState& state);
 void remove_cursor_overlay(Screen& screen, EditorState& state);
+// The first press of a two-point tool (walls, water edge): takes the undo snapshot, anchors at
+// the cursor, marks that point in `mark_colour` and drops the keys pressed meanwhile.
+void anchor_at_cursor(Screen& screen, EditorState& state, int mark_colour);
 
 void place_hole(Screen& screen, EditorState& state);
 void two_colour_fill(Screen& screen, EditorState& state);

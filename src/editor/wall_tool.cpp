@@ -3,7 +3,6 @@
 // walls exist; any other direction beeps and keeps the anchor.
 #include <cstdlib>
 
-#include "editor/course_files.h"
 #include "editor/tools.h"
 #include "screen/sound.h"
 #include "screen/surface.h"
@@ -23,11 +22,7 @@ void end_square(Screen& screen, int x, int y, int colour) {
 void wall_tool(Screen& screen, EditorState& state, int colour) {
     const int x = state.cursor_x, y = state.cursor_y;
     if (state.anchor_x == no_anchor) {
-        take_snapshot(screen, state);
-        state.anchor_x = x;
-        state.anchor_y = y;
-        set_pixel(screen, x, y, 1);
-        discard_waiting_keys(screen);
+        anchor_at_cursor(screen, state, 1);
         return;
     }
     const int ax = state.anchor_x, ay = state.anchor_y;

@@ -1,6 +1,5 @@
 // The water edge: a polyline in colour 9, one segment per press, closed by a press on a
 // colour-9 pixel. The first point is marked 13 and the open end 10.
-#include "editor/course_files.h"
 #include "editor/tools.h"
 #include "screen/surface.h"
 
@@ -9,11 +8,7 @@ namespace kuoppala {
 void water_edge_tool(Screen& screen, EditorState& state) {
     const int x = state.cursor_x, y = state.cursor_y;
     if (state.anchor_x == no_anchor) {
-        take_snapshot(screen, state);
-        state.anchor_x = x;
-        state.anchor_y = y;
-        set_pixel(screen, x, y, 13);
-        discard_waiting_keys(screen);
+        anchor_at_cursor(screen, state, 13);
         return;
     }
     if (get_pixel(screen, x, y) != 9) {

@@ -113,17 +113,21 @@ bool put_character(Screen& screen, std::uint8_t character) {
     return scrolled;
 }
 
+// Pumps the device and takes the first key of its queue, if there is one.
+std::optional<std::string> take_queued_key(Device& device) {
+    device.pump();
+    auto& keys = device.input.keyboard.keys;
+    if (keys.empty()) return std::nullopt;
+    std::string key = std::move(keys.front());
+    keys.pop_front();
+    return key;
+}
+
 // Takes the next key, waiting for one.
 std::string take_key(Screen& screen) {
     Device& device = require_device(screen);
     for (;;) {
-        device.pump();
-        auto& keys = device.input.keyboard.keys;
-        if (!keys.empty()) {
-            std::string key = std::move(keys.front());
-            keys.pop_front();
-            return key;
-        }
+        if (std::optional<std::string> key = take_queued_key(device)) return std::move(*key);
         device.wait_input();
     }
 }
@@ -249,13 +253,7 @@ float prompt_input_float(Screen& screen, std::string_view prompt, bool question_
 
 std::string poll_key(Screen& screen) {
     Device& device = require_device(screen);
-    device.pump();
-    auto& keys = device.input.keyboard.keys;
-    if (!keys.empty()) {
-        std::string key = std::move(keys.front());
-        keys.pop_front();
-        return key;
-    }
+    if (std::optional<std::string> key = take_queued_key(device)) return std::move(*key);
     device.idle_poll();
     return "";
 }

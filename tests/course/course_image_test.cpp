@@ -8,9 +8,12 @@
 #include "screen/run_error.h"
 #include "screen/surface.h"
 #include "screen/temp_directory.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
+
+using testing::graphics_screen;
 
 using CourseImage = testing::InTempDirectory;
 using testing::error_of;
@@ -19,12 +22,6 @@ struct Pair {
     CourseBuffer upper{};
     CourseBuffer lower{};
 };
-
-std::unique_ptr<Screen> graphics_screen() {
-    auto screen = std::make_unique<Screen>();
-    set_mode(*screen, 12);
-    return screen;
-}
 
 TEST_F(CourseImage, file_names) {
     EXPECT_EQ(upper_file_name("RATA1"), "RATA1.kv2");

@@ -1,11 +1,11 @@
-// The shipped courses and the course checker: every course of the distribution is safe and can
-// be holed within its par; the checker's verdicts on small courses drawn here; and a whole round
-// of the nine courses played from a copy of the distribution with the strokes the checker found.
+// The shipped courses, the course checker and the launcher: every course of the distribution is
+// safe and can be holed within its par; a whole round of the nine courses played from a copy of
+// the distribution with the strokes the checker found; the checker's verdicts on small courses
+// drawn here; and the launcher's directory of the user's own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "e2e_support.h"
@@ -34,37 +34,49 @@ struct Verdict {
     std::string text;
 };
 
+// The whole number that starts at `at` in `text` (0 when there is none).
+int number_at(const std::string& text, std::size_t at) {
+    int value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = value * 10 + (text[at] - '0');
+    return value;
+}
+
+// The strokes "suunta A°, voima P" of a report line, in order.
 std::vector<Stroke> parse_strokes(const std::string& text) {
-    static const std::regex stroke(R"(suunta (\d+)°, voima (\d+))");
     std::vector<Stroke> strokes;
-    for (std::sregex_iterator it(text.begin(), text.end(), stroke), end; it != end; ++it)
-        strokes.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
+    const std::string direction = "suunta ", power = "°, voima ";
+    for (std::size_t at = text.find(direction); at != std::string::npos;
+         at = text.find(direction, at + 1)) {
+        const std::size_t p = text.find(power, at);
+        if (p == std::string::npos) break;
+        strokes.push_back(
+            {number_at(text, at + direction.size()), number_at(text, p + power.size())});
+    }
     return strokes;
 }
 
 std::map<std::string, Verdict> parse_report(const std::string& report) {
     std::map<std::string, Verdict> verdicts;
     Verdict* current = nullptr;
-    static const std::regex hole(R"(^  Reikä \(\d+, \d+\): (\d+) lyönti(ä)?: (.*)$)");
-    static const std::regex result(R"(^  Tulos:   KELPAA, vähiten lyöntejä (\d+)$)");
+    const std::string hole = "  Reikä (",
+                      found = "): ", passes = "  Tulos:   KELPAA, vähiten lyöntejä ";
     std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (line.rfind("Rata ", 0) == 0) {
-            current = &verdicts[line.substr(5)];
-        } else if (!current) {
-            continue;
-        } else if (line.rfind("  Reunat:  turvallinen", 0) == 0) {
-            current->safe = true;
-        } else if (std::regex_match(line, m, hole)) {
-            const int strokes = std::stoi(m[1]);
-            if (current->best.empty() || strokes < int(current->best.size()))
-                current->best = parse_strokes(m[3]);
-        } else if (std::regex_match(line, m, result)) {
-            current->passes = true;
-            current->fewest = std::stoi(m[1]);
+        if (line.rfind("Rata ", 0) == 0) current = &verdicts[line.substr(5)];
+        if (!current) continue;
+        current->text += line + "\n";
+        if (line.rfind("  Reunat:  turvallinen", 0) == 0) current->safe = true;
+        if (line.rfind(hole, 0) == 0 && line.find(found) != std::string::npos) {
+            const std::vector<Stroke> strokes = parse_strokes(line);
+            if (!strokes.empty() &&
+                (current->best.empty() || strokes.size() < current->best.size()))
+                current->best = strokes;
         }
-        if (current) current->text += line + "\n";
+        if (line.rfind(passes, 0) == 0) {
+            current->passes = true;
+            current->fewest = number_at(line, passes.size());
+        }
     }
     return verdicts;
 }
@@ -84,9 +96,8 @@ std::vector<std::string> shipped_courses() {
 int par_of(const std::string& name) {
     const std::string script =
         e2e::read_file_text(fs::path(PROJECT_SOURCE_DIR) / "data" / "courses" / (name + ".txt"));
-    std::smatch m;
-    if (!std::regex_search(script, m, std::regex(R"(# Par: (\d+))"))) return 0;
-    return std::stoi(m[1]);
+    const std::size_t at = script.find("# Par: ");
+    return at == std::string::npos ? 0 : number_at(script, at + 7);
 }
 
 e2e::RunResult run_checker(const fs::path& directory, const std::vector<std::string>& args) {
@@ -217,7 +228,8 @@ TEST(CourseChecker, a_gap_in_the_wall_is_unsafe_and_its_stroke_fails_the_game) {
         kuoppala::draw_line(screen, 610, 40, 619, 70, 2, LineShape::filled_box);  // the gap
         draw_hole(screen, 300, 250);
     });
-    const e2e::RunResult check = run_checker(dir.path, {"AUKKO"});
+    // The escape is found among the first strokes; no need to search deeper than the hole.
+    const e2e::RunResult check = run_checker(dir.path, {"--syvyys", "1", "AUKKO"});
     EXPECT_EQ(check.status, 1) << check.out << check.err;
     EXPECT_NE(check.out.find("Reunat:  VAARALLINEN"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("pallo karkaa oikeasta reunasta"), std::string::npos) << check.out;

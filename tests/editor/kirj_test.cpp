@@ -8,15 +8,12 @@
 
 #include "screen/path_language.h"
 #include "screen/surface.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
 
-std::unique_ptr<Screen> graphics_screen() {
-    auto screen = std::make_unique<Screen>();
-    set_mode(*screen, 12);
-    return screen;
-}
+using testing::graphics_screen;
 
 // Every glyph path ends on the baseline at the start of the next cell; at natural size one
 // unit is one pixel, so the pen moves right by the glyph's advance.

@@ -1,6 +1,7 @@
 #include "game_support.h"
 
-#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "course/course_image.h"
@@ -10,8 +11,8 @@
 #include "screen/block_image.h"
 #include "screen/memory_image.h"
 #include "screen/surface.h"
+#include "support/test_screen.h"
 
-namespace fs = std::filesystem;
 using namespace kuoppala;
 
 namespace game_test {
@@ -24,19 +25,6 @@ Game::Game(const std::string& script_text, const LocalTime& start)
     device = make_headless_device(options);
     screen->device = device.get();
     device->attach(&screen->frame);
-}
-
-InTempDir::InTempDir() : saved(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "kuoppala-game-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path = pattern;
-    fs::current_path(path);
-}
-
-InTempDir::~InTempDir() {
-    fs::current_path(saved);
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
 }
 
 void lay_out_course(Game& game, int ground) {
@@ -55,8 +43,7 @@ void lay_out_course(Game& game, int ground) {
 namespace {
 
 void write_block_file(const std::string& name, int width, int height, int colour) {
-    auto screen = std::make_unique<Screen>();
-    set_mode(*screen, 12);
+    auto screen = kuoppala::testing::graphics_screen();
     draw_line(*screen, 0, 0, width - 1, height - 1, colour, LineShape::filled_box);
     std::vector<std::uint8_t> buffer(block_image_size(width, height));
     get_block(*screen, 0, 0, width - 1, height - 1, buffer);
@@ -65,18 +52,15 @@ void write_block_file(const std::string& name, int width, int height, int colour
 
 }  // namespace
 
-std::string graphics_row(const Screen& screen, int row) {
-    std::string text;
-    for (int c = 0; c < text_columns; ++c) {
-        const char ch = char(screen.frame.graphics_text[(row - 1) * text_columns + c]);
-        text += ch == 0 ? ' ' : ch;
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+std::string read_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void write_course_files(const std::string& name, int ground) {
-    auto screen = std::make_unique<Screen>();
-    set_mode(*screen, 12);
+    auto screen = kuoppala::testing::graphics_screen();
     draw_line(*screen, 0, 0, 639, 349, ground, LineShape::filled_box);
     draw_line(*screen, 2, 2, 637, 347, 7, LineShape::box);
     auto upper = std::make_unique<CourseBuffer>();

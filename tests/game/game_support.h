@@ -2,13 +2,13 @@
 // fresh game state, a temporary current directory, and a plain course drawn straight on the
 // screen with the ball placed at the start.
 #pragma once
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "game/game_state.h"
 #include "platform/device.h"
 #include "screen/screen.h"
+#include "screen/temp_directory.h"
 
 namespace game_test {
 
@@ -22,19 +22,14 @@ struct Game {
 };
 
 // Switches the current directory to a fresh temporary one for the test's lifetime.
-struct InTempDir {
-    InTempDir();
-    ~InTempDir();
-    std::filesystem::path saved;
-    std::filesystem::path path;
-};
+using InTempDir = kuoppala::testing::TempCurrentDirectory;
 
 // Graphics mode, rows 0-348 in `ground`, the separator lines, and the ball drawn at the start
 // over its captured background, as a turn leaves the screen before aiming.
 void lay_out_course(Game& game, int ground = 2);
 
-// The text of row `row` (1-based) of the graphics screen's grid, right-trimmed, code page 437.
-std::string graphics_row(const kuoppala::Screen& screen, int row);
+// The whole of a file in the current directory, byte for byte.
+std::string read_text(const std::string& name);
 
 // A course of one ground colour inside a wall box, saved as NAME.kv2 and NAME.kv1 in the
 // current directory.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -12,20 +11,15 @@
 #include "screen/file_access.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
+#include "support/test_screen.h"
 
 using namespace kuoppala;
 using game_test::Game;
-using game_test::graphics_row;
+using game_test::read_text;
 using game_test::InTempDir;
+using kuoppala::testing::row_text;
 
 namespace {
-
-std::string read_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -113,11 +107,11 @@ TEST(HoleEnd, scoreboard_lists_every_total_and_waits_for_enter) {
     show_scoreboard(game.s(), game.g());
     EXPECT_NEAR(game.device->now_s(), 0.6, 0.003) << "ended by Enter, not by the other keys";
     Screen& s = game.s();
-    EXPECT_EQ(graphics_row(s, 1), "");
-    EXPECT_EQ(graphics_row(s, 2), "Tilanne :");
-    EXPECT_EQ(graphics_row(s, 3), "Pelaaja 1  -  12 ly\x94nti\x84");
-    EXPECT_EQ(graphics_row(s, 4), "Pelaaja 2  -  3 ly\x94nti\x84");
-    EXPECT_EQ(graphics_row(s, 5), "");
+    EXPECT_EQ(row_text(s, 1), "");
+    EXPECT_EQ(row_text(s, 2), "Tilanne :");
+    EXPECT_EQ(row_text(s, 3), "Pelaaja 1  -  12 ly\x94nti\x84");
+    EXPECT_EQ(row_text(s, 4), "Pelaaja 2  -  3 ly\x94nti\x84");
+    EXPECT_EQ(row_text(s, 5), "");
     EXPECT_EQ(text_colour(s, 2), 3);
     EXPECT_EQ(text_colour(s, 3), 7);
     EXPECT_EQ(text_colour(s, 4), 7);

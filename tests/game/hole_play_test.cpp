@@ -9,11 +9,12 @@
 #include "screen/file_access.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
+#include "support/test_screen.h"
 
 using namespace kuoppala;
 using game_test::Game;
-using game_test::graphics_row;
 using game_test::InTempDir;
+using kuoppala::testing::row_text;
 
 namespace {
 
@@ -62,13 +63,13 @@ TEST(HolePlay, turns_run_player_by_player_and_hole_by_hole) {
         EXPECT_EQ(get_pixel(s, 78, 53), grounds[hole]) << "a corner of the ball's square";
 
         EXPECT_EQ(begin_stroke(s, g), Stage::aim_and_strike);
-        const std::string row28 = graphics_row(s, 28);
+        const std::string row28 = row_text(s, 28);
         EXPECT_EQ(cells(row28, 10, 3), " " + std::to_string(player) + " ");
         EXPECT_EQ(cells(row28, 26, 3), " 1 ");
         EXPECT_EQ(cells(row28, 47, 4), " " + std::to_string(10 * hole) + " ")
             << "strokes of the finished holes";
-        EXPECT_EQ(cells(graphics_row(s, 24), 41, 5), "RATA" + std::to_string(hole));
-        EXPECT_EQ(cells(graphics_row(s, 25), 41, 7), " " + std::to_string(hole) + " / 3 ");
+        EXPECT_EQ(cells(row_text(s, 24), 41, 5), "RATA" + std::to_string(hole));
+        EXPECT_EQ(cells(row_text(s, 25), 41, 7), " " + std::to_string(hole) + " / 3 ");
         EXPECT_EQ(game.device->input.mouse.show_counter, 0);
         clear_screen(s);  // as the end of a turn leaves it
     }

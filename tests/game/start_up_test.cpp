@@ -3,31 +3,25 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
-#include <sstream>
 
 #include "game/stages.h"
 #include "game_support.h"
 #include "platform/frame_render.h"
 #include "screen/file_access.h"
 #include "screen/run_error.h"
+#include "support/error_of.h"
 
 using namespace kuoppala;
 using game_test::Game;
+using game_test::read_text;
 using game_test::InTempDir;
+using kuoppala::testing::error_of;
 
 namespace {
 
 void write_text(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
-}
-
-std::string read_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> crlf_lines(const std::string& text) {
@@ -42,15 +36,6 @@ std::vector<std::string> crlf_lines(const std::string& text) {
         at = end + 2;
     }
     return lines;
-}
-
-int error_of(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const RunError& failure) {
-        return failure.number;
-    }
-    return 0;
 }
 
 struct DrawCase {

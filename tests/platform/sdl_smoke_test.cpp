@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,11 +13,10 @@
 
 #include "platform/program_exit.h"
 #include "platform/sdl/sdl_device.h"
+#include "support/scratch_dir.h"
 
 namespace kuoppala {
 namespace {
-
-namespace fs = std::filesystem;
 
 class SdlSmoke : public ::testing::Test {
 protected:
@@ -27,14 +24,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("KUOPPALA_SOUND_LOG");
-        directory_ = fs::temp_directory_path() /
-                     ("sdl_smoke_" + std::to_string(::getpid()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
         frame_ = std::make_unique<Frame>();
     }
-    void TearDown() override { fs::remove_all(directory_); }
 
     std::unique_ptr<Device> device_with_script(const std::string& script_text) {
         SdlOptions options;
@@ -66,12 +57,12 @@ protected:
         return -1;
     }
 
-    fs::path directory_;
+    testing::ScratchDir scratch_;
     std::unique_ptr<Frame> frame_;
 };
 
 TEST_F(SdlSmoke, a_script_drives_the_waits_writes_its_shot_and_ends_with_status_3) {
-    const std::string shot = (directory_ / "screen.png").string();
+    const std::string shot = (scratch_.path / "screen.png").string();
     auto device = device_with_script("key a\nkey Enter\nmouse 100 200 1\nshot " + shot + "\n");
     frame_->mode = DisplayMode::graphics;
     frame_->pixels[5 * surface_width + 7] = 14;
@@ -145,9 +136,9 @@ TEST_F(SdlSmoke, a_program_that_only_prints_opens_no_window) {
     device->pause_passes(2000);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     device->finish();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Ok\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Ok\n");
 }
 
 TEST_F(SdlSmoke, quit_in_a_script_closes_the_window) {
@@ -165,7 +156,7 @@ TEST_F(SdlSmoke, quit_in_a_script_closes_the_window) {
 }
 
 TEST_F(SdlSmoke, tones_queue_one_after_another_and_stop_clears_them) {
-    const std::string log = (directory_ / "sound.log").string();
+    const std::string log = (scratch_.path / "sound.log").string();
     setenv("KUOPPALA_SOUND_LOG", log.c_str(), 1);
     auto device = device_with_script("");
     const double before = device->now_s();

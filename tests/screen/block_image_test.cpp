@@ -8,28 +8,18 @@
 
 #include "screen/run_error.h"
 #include "screen/surface.h"
+#include "support/test_screen.h"
+#include "support/error_of.h"
 
 namespace kuoppala {
 namespace {
 
-std::unique_ptr<Screen> graphics_screen() {
-    auto screen = std::make_unique<Screen>();
-    set_mode(*screen, 12);
-    return screen;
-}
+using testing::graphics_screen;
+using testing::error_of;
 
 void paint_noise(Screen& screen, unsigned seed) {
     std::mt19937 random(seed);
     for (auto& pixel : screen.frame.pixels) pixel = static_cast<std::uint8_t>(random() & 15);
-}
-
-int error_of(auto&& operation) {
-    try {
-        operation();
-    } catch (const RunError& failure) {
-        return failure.number;
-    }
-    return 0;
 }
 
 TEST(BlockImage, sizes) {

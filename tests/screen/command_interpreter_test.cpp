@@ -13,44 +13,24 @@
 
 #include "fake_device.h"
 #include "screen/console.h"
+#include "screen/temp_directory.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeDevice;
-
-std::string row_text(const Screen& screen, int row) {
-    std::string text;
-    for (int column = 0; column < text_columns; ++column) {
-        if (screen.frame.mode == DisplayMode::graphics) {
-            const char c = char(screen.frame.graphics_text[(row - 1) * text_columns + column]);
-            text += c == 0 ? ' ' : c;
-        } else {
-            text += char(screen.frame.cells[(row - 1) * text_columns + column].character);
-        }
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
+using testing::row_text;
 
 // Each test runs in a fresh current directory.
-struct Command : ::testing::Test {
-    fs::path previous;
-    fs::path directory;
+struct Command : testing::InTempDirectory {
     FakeDevice device;
     Screen screen;
 
     void SetUp() override {
-        previous = fs::current_path();
-        char pattern[] = "/tmp/kuoppala_command_XXXXXX";
-        directory = mkdtemp(pattern);
-        fs::current_path(directory);
+        InTempDirectory::SetUp();
         screen.device = &device;
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(directory);
     }
 
     static void write(const fs::path& name, const std::string& bytes) {
@@ -164,7 +144,7 @@ TEST_F(Command, failing_and_unknown_commands_only_print) {
         EXPECT_EQ(row_text(screen, 1), c.output) << c.command;
         EXPECT_EQ(screen.console.row, 2);
     }
-    EXPECT_TRUE(fs::is_empty(directory));
+    EXPECT_TRUE(fs::is_empty(directory_));
 }
 
 TEST_F(Command, dir_wide_lists_matching_names_in_columns) {
@@ -176,7 +156,7 @@ TEST_F(Command, dir_wide_lists_matching_names_in_columns) {
     run_command(screen, "dir *.kv* /w/p");
     const std::vector<std::string> rows = screen_rows();
     EXPECT_EQ(rows[0], "");
-    EXPECT_EQ(rows[3], " Directory of " + directory.string());
+    EXPECT_EQ(rows[3], " Directory of " + directory_.string());
     EXPECT_EQ(rows[5],
               "RATA1.KV1       RATA1.KV2       RATA2.KV1       RATA2.KV2       VANHA.KV10");
     EXPECT_EQ(rows[6], "X.KV");
@@ -270,11 +250,7 @@ TEST_F(Command, the_directory_of_a_listing_is_only_a_directory) {
                   std::string::npos)
             << directory;
     }
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"#temppi#.dir", "Radat", "eka.kv1"}));
+    EXPECT_EQ(names_in(), (std::vector<std::string>{"#temppi#.dir", "Radat", "eka.kv1"}));
 }
 
 TEST_F(Command, a_listing_that_cannot_be_written_says_so) {

@@ -7,33 +7,14 @@
 #include "platform/headless/headless_device.h"
 #include "platform/program_exit.h"
 #include "screen/run_error.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
 
 using testing::FakeDevice;
-
-// The characters of a text row (1-based) of either screen, trailing blanks removed.
-std::string row_text(const Screen& screen, int row) {
-    std::string text;
-    for (int column = 0; column < text_columns; ++column) {
-        if (screen.frame.mode == DisplayMode::graphics) {
-            const char c = char(screen.frame.graphics_text[(row - 1) * text_columns + column]);
-            text += c == 0 ? ' ' : c;
-        } else {
-            text += char(screen.frame.cells[(row - 1) * text_columns + column].character);
-        }
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-Screen graphics_screen() {
-    Screen screen;
-    screen.frame.mode = DisplayMode::graphics;
-    screen.console.foreground = 15;
-    return screen;
-}
+using testing::graphics_screen;
+using testing::row_text;
 
 void expect_error_5(const std::function<void()>& operation) {
     try {
@@ -84,63 +65,63 @@ TEST(Console, character_screen_attributes) {
 }
 
 TEST(Console, graphics_cells_blank_the_picture_behind_the_glyph) {
-    Screen screen = graphics_screen();
-    screen.frame.pixels.fill(4);
-    set_color(screen, 14);
-    locate(screen, 2, 3);
-    print_text(screen, "A");
-    EXPECT_EQ(screen.frame.graphics_text[1 * 80 + 2], 'A');
+    auto screen = graphics_screen();
+    screen->frame.pixels.fill(4);
+    set_color(*screen, 14);
+    locate(*screen, 2, 3);
+    print_text(*screen, "A");
+    EXPECT_EQ(screen->frame.graphics_text[1 * 80 + 2], 'A');
     int set = 0;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 8; ++x) {
             const bool on = glyph_row('A', y) & (0x80 >> x);
             set += on;
-            EXPECT_EQ(screen.frame.pixels[(16 + y) * 640 + 16 + x], on ? 14 : 0) << x << "," << y;
+            EXPECT_EQ(screen->frame.pixels[(16 + y) * 640 + 16 + x], on ? 14 : 0) << x << "," << y;
         }
     }
     EXPECT_GT(set, 10);
     // Neighbouring cells keep the picture.
-    EXPECT_EQ(screen.frame.pixels[16 * 640 + 15], 4);
-    EXPECT_EQ(screen.frame.pixels[16 * 640 + 24], 4);
-    EXPECT_EQ(screen.frame.pixels[15 * 640 + 16], 4);
-    EXPECT_EQ(screen.frame.pixels[32 * 640 + 16], 4);
+    EXPECT_EQ(screen->frame.pixels[16 * 640 + 15], 4);
+    EXPECT_EQ(screen->frame.pixels[16 * 640 + 24], 4);
+    EXPECT_EQ(screen->frame.pixels[15 * 640 + 16], 4);
+    EXPECT_EQ(screen->frame.pixels[32 * 640 + 16], 4);
 }
 
 TEST(Console, pending_wrap_and_line_end) {
-    Screen screen = graphics_screen();
-    locate(screen, 27, 1);
-    print_text(screen, std::string(80, ' '));
-    EXPECT_EQ(screen.console.row, 27);
-    EXPECT_EQ(screen.console.column, 81);
-    print_text(screen, "", true);
-    EXPECT_EQ(screen.console.row, 28);
-    EXPECT_EQ(screen.console.column, 1);
+    auto screen = graphics_screen();
+    locate(*screen, 27, 1);
+    print_text(*screen, std::string(80, ' '));
+    EXPECT_EQ(screen->console.row, 27);
+    EXPECT_EQ(screen->console.column, 81);
+    print_text(*screen, "", true);
+    EXPECT_EQ(screen->console.row, 28);
+    EXPECT_EQ(screen->console.column, 1);
 
     // Without a line end the next character goes to the next row.
-    locate(screen, 5, 78);
-    print_text(screen, "abcd");
-    EXPECT_EQ(row_text(screen, 5).substr(77), "abc");
-    EXPECT_EQ(row_text(screen, 6), "d");
-    EXPECT_EQ(screen.console.column, 2);
+    locate(*screen, 5, 78);
+    print_text(*screen, "abcd");
+    EXPECT_EQ(row_text(*screen, 5).substr(77), "abc");
+    EXPECT_EQ(row_text(*screen, 6), "d");
+    EXPECT_EQ(screen->console.column, 2);
     // locate may leave the cursor in a pending wrap only through printing; a row alone keeps
     // the column.
-    locate(screen, 9);
-    EXPECT_EQ(screen.console.column, 2);
+    locate(*screen, 9);
+    EXPECT_EQ(screen->console.column, 2);
 }
 
 TEST(Console, line_end_on_the_last_graphics_row_scrolls_sixteen_pixel_rows) {
-    Screen screen = graphics_screen();
-    for (int y = 0; y < 480; ++y) screen.frame.pixels[y * 640 + 100] = std::uint8_t(y % 16);
-    locate(screen, 2, 1);
-    print_text(screen, "top");
-    locate(screen, 30, 1);
-    print_text(screen, "bottom", true);
-    EXPECT_EQ(screen.console.row, 30);
-    for (int y = 0; y < 464; ++y) ASSERT_EQ(screen.frame.pixels[y * 640 + 100], (y + 16) % 16);
-    for (int y = 464; y < 480; ++y) ASSERT_EQ(screen.frame.pixels[y * 640 + 100], 0);
-    EXPECT_EQ(row_text(screen, 1), "top");
-    EXPECT_EQ(row_text(screen, 29), "bottom");
-    EXPECT_EQ(row_text(screen, 30), "");
+    auto screen = graphics_screen();
+    for (int y = 0; y < 480; ++y) screen->frame.pixels[y * 640 + 100] = std::uint8_t(y % 16);
+    locate(*screen, 2, 1);
+    print_text(*screen, "top");
+    locate(*screen, 30, 1);
+    print_text(*screen, "bottom", true);
+    EXPECT_EQ(screen->console.row, 30);
+    for (int y = 0; y < 464; ++y) ASSERT_EQ(screen->frame.pixels[y * 640 + 100], (y + 16) % 16);
+    for (int y = 464; y < 480; ++y) ASSERT_EQ(screen->frame.pixels[y * 640 + 100], 0);
+    EXPECT_EQ(row_text(*screen, 1), "top");
+    EXPECT_EQ(row_text(*screen, 29), "bottom");
+    EXPECT_EQ(row_text(*screen, 30), "");
 }
 
 TEST(Console, character_screen_scrolls_at_row_25_with_a_blank_row) {
@@ -160,23 +141,23 @@ TEST(Console, character_screen_scrolls_at_row_25_with_a_blank_row) {
 }
 
 TEST(Console, out_of_range_positions_and_colours_are_error_5) {
-    Screen graphics = graphics_screen();
+    auto graphics = graphics_screen();
     Screen text;
-    expect_error_5([&] { locate(graphics, 31, 1); });
-    expect_error_5([&] { locate(graphics, 0, 1); });
-    expect_error_5([&] { locate(graphics, 1, 81); });
+    expect_error_5([&] { locate(*graphics, 31, 1); });
+    expect_error_5([&] { locate(*graphics, 0, 1); });
+    expect_error_5([&] { locate(*graphics, 1, 81); });
     expect_error_5([&] { locate(text, 26, 1); });
-    expect_error_5([&] { set_color(graphics, 16); });
-    expect_error_5([&] { set_color(graphics, -1); });
-    expect_error_5([&] { set_color(graphics, 7, 0); });
-    expect_error_5([&] { set_background(graphics, 0); });
+    expect_error_5([&] { set_color(*graphics, 16); });
+    expect_error_5([&] { set_color(*graphics, -1); });
+    expect_error_5([&] { set_color(*graphics, 7, 0); });
+    expect_error_5([&] { set_background(*graphics, 0); });
     expect_error_5([&] { set_color(text, 32); });
     expect_error_5([&] { set_color(text, 7, 16); });
     expect_error_5([&] { set_background(text, -1); });
-    locate(graphics, 30, 80);
+    locate(*graphics, 30, 80);
     locate(text, 25, 80);
     set_color(text, 31, 15);
-    EXPECT_EQ(graphics.console.row, 30);
+    EXPECT_EQ(graphics->console.row, 30);
     EXPECT_EQ(text.console.foreground, 31);
 }
 

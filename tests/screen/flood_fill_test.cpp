@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "screen/surface.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
 
-std::unique_ptr<Screen> graphics_screen() {
-    auto screen = std::make_unique<Screen>();
-    set_mode(*screen, 12);
-    return screen;
-}
+using testing::graphics_screen;
 
 // The 4-connected region of non-border pixels around the seed, by a plain breadth-first search.
 std::vector<bool> connected_region(Screen& screen, int sx, int sy, int border) {

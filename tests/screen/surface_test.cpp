@@ -11,17 +11,16 @@
 
 #include "screen/path_language.h"
 #include "screen/run_error.h"
+#include "support/test_screen.h"
+#include "support/error_of.h"
 
 namespace kuoppala {
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
+using testing::graphics_screen;
+using testing::error_of;
 
-std::unique_ptr<Screen> graphics_screen() {
-    auto screen = std::make_unique<Screen>();
-    set_mode(*screen, 12);
-    return screen;
-}
+using Pixels = std::set<std::pair<int, int>>;
 
 // Every pixel that is not colour 0.
 Pixels lit_pixels(Screen& screen) {
@@ -30,15 +29,6 @@ Pixels lit_pixels(Screen& screen) {
         for (int x = 0; x < surface_width; ++x)
             if (pixel_at(screen, x, y) != 0) lit.insert({x, y});
     return lit;
-}
-
-int error_of(auto&& operation) {
-    try {
-        operation();
-    } catch (const RunError& failure) {
-        return failure.number;
-    }
-    return 0;
 }
 
 TEST(Surface, rounds_coordinates_halves_to_even) {

@@ -1,4 +1,5 @@
-// A fresh empty directory that is the current directory for the life of a test.
+// A fresh empty directory that is the current directory for the life of a test, with no file
+// faults injected; the file tests that use it also get error_of.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,13 +10,41 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "screen/file_access.h"
-#include "screen/run_error.h"
+#include "support/error_of.h"
 
 namespace kuoppala::testing {
+
+// The fresh directory itself, for tests that hold it as a local: the previous current
+// directory comes back and the directory is removed when the object ends.
+class TempCurrentDirectory {
+public:
+    TempCurrentDirectory() : previous_(std::filesystem::current_path()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kuoppala-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary directory");
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~TempCurrentDirectory() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempCurrentDirectory(const TempCurrentDirectory&) = delete;
+    TempCurrentDirectory& operator=(const TempCurrentDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
 
 class InTempDirectory : public ::testing::Test {
 protected:
@@ -25,17 +54,12 @@ protected:
     }
     // Makes a fresh directory the current one.
     void enter() {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "kuoppala-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
+        current_.emplace();
+        directory_ = current_->path();
     }
     void TearDown() override {
         clear_faults();
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
+        current_.reset();
     }
 
     static void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -59,17 +83,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path previous_;
+    std::optional<TempCurrentDirectory> current_;
     std::filesystem::path directory_;
 };
-
-inline int error_of(auto&& operation) {
-    try {
-        operation();
-    } catch (const RunError& failure) {
-        return failure.number;
-    }
-    return 0;
-}
 
 }  // namespace kuoppala::testing

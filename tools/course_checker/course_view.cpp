@@ -20,7 +20,7 @@ constexpr int picture_rows = 349;
 // Labels the 4-connected areas of `colour` in rows 0-348 and keeps those that hold a 2x2 square
 // of it, the only ones the ball's centre can lie wholly on.
 void find_areas(const Screen& screen, int colour, std::vector<Area>& areas,
-                std::vector<std::int16_t>& labels) {
+                std::vector<std::int32_t>& labels) {
     const auto& pixels = screen.frame.pixels;
     auto is = [&](int x, int y) {
         return x >= 0 && x < 640 && y >= 0 && y < picture_rows && pixels[y * 640 + x] == colour;
@@ -51,7 +51,7 @@ void find_areas(const Screen& screen, int colour, std::vector<Area>& areas,
     }
     for (const auto& area_pixels : members) {
         bool holds_centre = false;
-        Area area{640, picture_rows, -1, -1, int(area_pixels.size())};
+        Area area{640, picture_rows, -1, -1};
         for (int p : area_pixels) {
             const int x = p % 640, y = p / 640;
             area.left = std::min(area.left, x);
@@ -62,7 +62,7 @@ void find_areas(const Screen& screen, int colour, std::vector<Area>& areas,
         }
         if (!holds_centre) continue;
         areas.push_back(area);
-        for (int p : area_pixels) labels[p] = std::int16_t(areas.size());
+        for (int p : area_pixels) labels[p] = std::int32_t(areas.size());
     }
 }
 

@@ -30,7 +30,6 @@ enum class Response : std::uint8_t {
 // A 4-connected area of one terrain colour big enough for the ball's 2x2 centre.
 struct Area {
     int left = 0, top = 0, right = 0, bottom = 0;  // bounding box, inclusive
-    int pixels = 0;
     int centre_x() const { return (left + right + 1) / 2; }
     int centre_y() const { return (top + bottom + 1) / 2; }
 };
@@ -42,8 +41,8 @@ struct CourseView {
     std::vector<Area> holes;   // colour 0
     std::vector<Area> waters;  // colour 9
     // Per pixel of rows 0-351: 1 + index into holes/waters, 0 elsewhere.
-    std::vector<std::int16_t> hole_label;
-    std::vector<std::int16_t> water_label;
+    std::vector<std::int32_t> hole_label;
+    std::vector<std::int32_t> water_label;
 
     // The response at (px, py) for px -2..640, py -2..348.
     static constexpr int response_map_width = 643;

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "-j" || arg == "--syvyys" || arg == "--leveys") {
-            const int limit = arg == "--syvyys" ? options.max_strokes : 1 << 20;
+            const int limit = arg == "--syvyys" ? options.max_strokes : arg == "-j" ? 256 : 1 << 20;
             const int value = i + 1 < argc ? whole_number(argv[i + 1]) : 0;
             if (value < 1 || value > limit) {
                 std::fprintf(stderr, "tarkistin: %s tarvitsee luvun 1-%d\n", arg.c_str(), limit);

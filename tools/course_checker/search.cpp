@@ -7,12 +7,12 @@
 #include <thread>
 #include <utility>
 
+#include "game/game_state.h"
+
 namespace kuoppala::checker {
 
 namespace {
 
-constexpr float start_x = 79;
-constexpr float start_y = 54;
 // Positions kept for the next stroke are spread over squares of this size.
 constexpr int spread_px = 20;
 

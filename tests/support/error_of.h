@@ -1,0 +1,17 @@
+// The error number of a failing operation, for tests of the run errors the services raise.
+#pragma once
+#include "screen/run_error.h"
+
+namespace kuoppala::testing {
+
+// The number of the RunError that `operation` throws; 0 when it throws none.
+inline int error_of(auto&& operation) {
+    try {
+        operation();
+    } catch (const RunError& failure) {
+        return failure.number;
+    }
+    return 0;
+}
+
+}  // namespace kuoppala::testing
