@@ -22,6 +22,10 @@ constexpr std::int64_t ns_per_s = 1'000'000'000;
 constexpr std::int64_t default_delay_ns = 50'000'000;
 // Longer delays than this are surely a mistake, and keep the sums far from overflow.
 constexpr double longest_delay_s = 1e7;
+// A whole script may not last longer either, so that no sum of delays can overflow.
+constexpr std::int64_t longest_script_ns = std::int64_t(longest_delay_s) * ns_per_s;
+// A million events are hours of typing; a count that asks for more would only exhaust memory.
+constexpr std::size_t most_events = 1'000'000;
 
 struct ScriptError {
     std::string message;
@@ -205,7 +209,13 @@ struct Parser {
         return e;
     }
 
+    static void check_length(std::int64_t at_ns) {
+        if (at_ns > longest_script_ns) throw ScriptError{"the script lasts too long"};
+    }
+
     void add_stroke(const KeyStroke& stroke, std::int64_t at_ns) {
+        if (script.events.size() + 2 > most_events)
+            throw ScriptError{"more than " + std::to_string(most_events) + " events"};
         ScriptEvent press = event(ScriptEvent::Kind::key_press, at_ns);
         press.press.key = stroke.key;
         press.press.num_lock = num_lock;
@@ -228,6 +238,7 @@ struct Parser {
             command = reader.token();
         }
         const std::int64_t at_ns = previous_ns + delay_ns.value_or(default_delay_ns);
+        check_length(at_ns);
 
         if (command == "key") {
             const std::string_view name = reader.token();
@@ -287,6 +298,7 @@ struct Parser {
             // A wait is no event of its own: the next line counts its delay from its end.
             const std::int64_t end_ns =
                 previous_ns + delay_ns.value_or(0) + parse_seconds(reader.token());
+            check_length(end_ns);
             reader.expect_end();
             script.events.push_back(event(ScriptEvent::Kind::wait, end_ns));
             previous_ns = end_ns;

@@ -18,14 +18,14 @@ bool in_box(int x, int y, int x1, int y1, int x2, int y2) {
     return x >= x1 && x <= x2 && y >= y1 && y <= y2;
 }
 
-// Checks the course pixels of a shot inside [x1..x2] x [y1..y2]: `colour` inside the shape,
-// the new course's colour 2 elsewhere.
-void expect_region(const e2e::PngIndices& picture, int x1, int y1, int x2, int y2,
-                   const Shape& inside, int colour) {
+// Checks the pixels of a shot inside [x1..x2] x [y1..y2] against the colour each should have,
+// naming the first few that differ.
+void expect_colours(const e2e::PngIndices& picture, int x1, int y1, int x2, int y2,
+                    const std::function<int(int x, int y)>& expected_at) {
     int wrong = 0;
     for (int y = y1; y <= y2 && wrong < 5; ++y) {
         for (int x = x1; x <= x2 && wrong < 5; ++x) {
-            const int expected = inside(x, y) ? colour : 2;
+            const int expected = expected_at(x, y);
             if (picture.at(x, y) != expected) {
                 ADD_FAILURE() << "pixel (" << x << "," << y << ") is " << picture.at(x, y)
                               << ", expected " << expected;
@@ -33,6 +33,14 @@ void expect_region(const e2e::PngIndices& picture, int x1, int y1, int x2, int y
             }
         }
     }
+}
+
+// Checks the course pixels of a shot inside [x1..x2] x [y1..y2]: `colour` inside the shape,
+// the new course's colour 2 elsewhere.
+void expect_region(const e2e::PngIndices& picture, int x1, int y1, int x2, int y2,
+                   const Shape& inside, int colour) {
+    expect_colours(picture, x1, y1, x2, y2,
+                   [&](int x, int y) { return inside(x, y) ? colour : 2; });
 }
 
 TEST(EditorTools, hole_is_a_black_disc_around_the_cursor) {
@@ -192,21 +200,13 @@ TEST(EditorTools, text_l_at_size_one_with_its_shadow) {
                                "type 1\nkey Enter\ntype 12\nkey Enter\nkey PgDn *10\nshot l.png\n";
     ASSERT_EQ(run_vallimo(dir, script).status, 3);
     const auto picture = shot(dir, "l.png");
-    int wrong = 0;
-    for (int y = 80; y <= 115 && wrong < 5; ++y) {
-        for (int x = 90; x <= 120 && wrong < 5; ++x) {
-            const bool text =
-                (x >= 101 && x <= 102 && y >= 90 && y <= 100) || (y == 100 && x >= 101 && x <= 108);
-            const bool shadow =
-                (x >= 103 && x <= 104 && y >= 92 && y <= 102) || (y == 102 && x >= 103 && x <= 110);
-            const int expected = text ? 12 : (shadow ? 8 : 2);
-            if (picture.at(x, y) != expected) {
-                ADD_FAILURE() << "pixel (" << x << "," << y << ") is " << picture.at(x, y)
-                              << ", expected " << expected;
-                ++wrong;
-            }
-        }
-    }
+    expect_colours(picture, 90, 80, 120, 115, [](int x, int y) {
+        const bool text =
+            (x >= 101 && x <= 102 && y >= 90 && y <= 100) || (y == 100 && x >= 101 && x <= 108);
+        const bool shadow =
+            (x >= 103 && x <= 104 && y >= 92 && y <= 102) || (y == 102 && x >= 103 && x <= 110);
+        return text ? 12 : (shadow ? 8 : 2);
+    });
 }
 
 // A mistyped huge colour draws with its low 8 bits (70000 -> 112, which draws 15) and the

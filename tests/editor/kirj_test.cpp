@@ -46,24 +46,26 @@ std::set<std::pair<int, int>> pixels_of_colour(Screen& screen, int colour) {
     return found;
 }
 
-TEST(Kirj, letter_l_at_size_one_stands_on_the_baseline) {
-    auto screen = graphics_screen();
-    write_text(*screen, "l", 100, 100, 4, 12, 0);
-    std::set<std::pair<int, int>> expected;
-    for (int y = 90; y <= 100; ++y) expected.insert({102, y});
-    for (int x = 102; x <= 108; ++x) expected.insert({x, 100});
-    EXPECT_EQ(pixels_of_colour(*screen, 12), expected);
-    EXPECT_EQ(screen->current_point.x, 110);
-}
-
-TEST(Kirj, size_three_makes_every_stroke_three_times_as_long) {
-    auto screen = graphics_screen();
-    write_text(*screen, "l", 100, 100, 12, 12, 0);
-    std::set<std::pair<int, int>> expected;
-    for (int y = 70; y <= 100; ++y) expected.insert({106, y});
-    for (int x = 106; x <= 124; ++x) expected.insert({x, 100});
-    EXPECT_EQ(pixels_of_colour(*screen, 12), expected);
-    EXPECT_EQ(screen->current_point.x, 130);
+// The pen's scale is 4 at size one, where a unit is a pixel, and 12 at size three, which makes
+// every stroke three times as long.
+TEST(Kirj, letter_l_stands_on_the_baseline_and_grows_with_its_size) {
+    struct Case {
+        int scale;
+        int stem_x, top_y;  // the stem from (stem_x, top_y) down to the baseline y = 100
+        int foot_end_x;     // the foot along the baseline from the stem to here
+        int pen_x;          // where the pen is left
+    };
+    const Case cases[] = {{4, 102, 90, 108, 110}, {12, 106, 70, 124, 130}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale);
+        auto screen = graphics_screen();
+        write_text(*screen, "l", 100, 100, c.scale, 12, 0);
+        std::set<std::pair<int, int>> expected;
+        for (int y = c.top_y; y <= 100; ++y) expected.insert({c.stem_x, y});
+        for (int x = c.stem_x; x <= c.foot_end_x; ++x) expected.insert({x, 100});
+        EXPECT_EQ(pixels_of_colour(*screen, 12), expected);
+        EXPECT_EQ(screen->current_point.x, c.pen_x);
+    }
 }
 
 TEST(Kirj, capitals_draw_as_small_letters_and_unknown_characters_are_dropped) {
