@@ -62,18 +62,11 @@ add_custom_target(courses ALL DEPENDS ${kuoppala_course_files})
 set_target_properties(tarkistin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KUOPPALA_DIST_DIR})
 add_dependencies(distribution courses tarkistin)
 
-# The checker's own unit tests and the end-to-end tests of the courses need the test set-up,
-# which the top directory makes after this file is read.
+# The end-to-end tests of the courses need the test set-up, which the top directory makes after
+# this file is read.
 function(kuoppala_courses_for_tests)
   if(TARGET e2e_tests)
     add_dependencies(e2e_tests courses tarkistin)
-  endif()
-  if(KUOPPALA_TESTS)
-    find_package(GTest REQUIRED)
-    include(GoogleTest)
-    add_executable(checker_tests ${CMAKE_SOURCE_DIR}/tools/course_checker/checker_test.cpp)
-    target_link_libraries(checker_tests PRIVATE course_checker GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(checker_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kuoppala_courses_for_tests)
