@@ -10,7 +10,7 @@
 
 namespace kuoppala {
 
-constexpr std::size_t course_buffer_bytes = 56012;   // 28006 16-bit words
+constexpr std::size_t course_buffer_bytes = 56012;  // 28006 16-bit words
 constexpr std::size_t course_file_data_bytes = 56011;
 using CourseBuffer = std::array<std::uint8_t, course_buffer_bytes>;
 

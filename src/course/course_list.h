@@ -1,4 +1,5 @@
 // Course lists: one course base name per CR LF line, read item by item into a bounded list.
+// Builds on the text-file item reader; the game reads its lists and its random draw here.
 #pragma once
 #include <string>
 #include <vector>

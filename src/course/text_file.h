@@ -1,5 +1,6 @@
 // Text files of code page 437 lines ended by CR LF: the item reader shared by course lists,
-// "kuoppa.dat" and directory listings, and the line writer.
+// "kuoppa.dat" and directory listings, and the line writer. Builds on file access and on
+// reading numbers as the programs do.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // The picture editor's screen layout and command loop: the start screen, the help area that
-// every command repaints, the key dispatch, the quit question and the closing screen.
+// every command repaints, the key dispatch, the quit question and the closing screen. Builds
+// on the tools, the course files and the console.
 #pragma once
 #include <string>
 

@@ -1,5 +1,6 @@
 // The course-list editor: lists the course files of a directory on the character screen,
-// lets the user tick them and writes the ticked ones as a course list.
+// lets the user tick them and writes the ticked ones as a course list. Builds on the command
+// interpreter's directory listing, the text-file reader and the console.
 #pragma once
 #include <array>
 #include <string>

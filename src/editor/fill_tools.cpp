@@ -19,7 +19,9 @@ constexpr int prompt_row = 28;
 constexpr int working_colour = 6;
 }  // namespace
 
-int colour_from_text(const std::string& text) { return colour_from_value(numeric_value(text)); }
+int colour_from_text(const std::string& text) {
+    return colour_from_value(numeric_value(text));
+}
 
 int colour_from_value(double value) {
     const double rounded = round_half_even(value);

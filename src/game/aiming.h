@@ -1,4 +1,6 @@
-// The aiming gauges: the unit direction of an angle, and the power bar's height and colour.
+// The aiming gauges: the unit direction of an angle, the power bar's height and colour and the
+// areas a mouse press works on. The aiming stage draws them on the surface and reads the keys and
+// the mouse through the console and maus.
 #pragma once
 
 namespace kuoppala {

@@ -1,5 +1,6 @@
 // Reading the mouse and loading the game's two cursor shapes, "pallo" (a golf ball, over the
-// panel) and "maila" (a club with a ball, over the course), into the driver.
+// panel) and "maila" (a club with a ball, over the course), into the driver. Builds on maus's
+// readings of the device's mouse state.
 #pragma once
 #include <array>
 #include <cstdint>

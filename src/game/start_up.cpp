@@ -142,9 +142,9 @@ Stage game_start_up(Screen& screen, GameState& game) {
     seed_random_from_clock(screen);
 
     TextReader settings = open_text_file("kuoppa.dat");
-    const double delay = read_numeric_item(settings);
-    if (std::fabs(delay) > FLT_MAX) raise_error(error::overflow);
-    game.step_delay_count = float(delay);
+    const double delay_count = read_numeric_item(settings);
+    if (std::fabs(delay_count) > FLT_MAX) raise_error(error::overflow);
+    game.step_delay_count = float(delay_count);
 
     game.current_hole = 0;
     game.course_count = 0;

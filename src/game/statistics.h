@@ -1,4 +1,5 @@
 // The statistics file's record: date, time to the nearest second, name, holes and strokes.
+// Built from the device's time of day and the number format; the end of the round appends it.
 #pragma once
 #include <string>
 

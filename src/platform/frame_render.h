@@ -21,14 +21,14 @@ struct IndexedPicture {
 IndexedPicture render_indexed(const Frame& frame);
 
 struct PresentOptions {
-    bool blink_on = true;         // phase of blinking characters and of the text cursor
-    bool nine_pixel_cells = false;  // character screen drawn 720x400 as on a VGA monitor
+    bool blink_on = true;               // phase of blinking characters and of the text cursor
+    bool nine_pixel_cells = false;      // character screen drawn 720x400 as on a VGA monitor
     const MouseState* mouse = nullptr;  // the pointer, drawn when its counter shows it (graphics)
 };
 
 // The picture as presented, 0xRRGGBB per pixel; width and height are set.
-std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& options,
-                                      int& width, int& height);
+std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& options, int& width,
+                                      int& height);
 
 // Shots: ".png" an 8-bit indexed PNG of render_indexed with the 16-colour palette; ".txt" the
 // character grid as UTF-8 lines. Throws std::runtime_error when the file cannot be written.

@@ -11,11 +11,16 @@ namespace kuoppala {
 
 struct KeyQueue {
     static constexpr std::size_t capacity = 15;
-    // Each key is one character, or NUL followed by the scan code.
+    // Each key is one character, or NUL followed by the scan code (extended_key).
     std::deque<std::string> keys;
     // Counts every key press, modifier keys included, for waits that end on a press.
     std::uint64_t press_count = 0;
 };
+
+// The queue's form of a key that has no character: NUL, then the key's scan code.
+inline std::string extended_key(int scan_code) {
+    return std::string(1, '\0') + static_cast<char>(scan_code);
+}
 
 struct MouseState {
     int x = 320;

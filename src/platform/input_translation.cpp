@@ -21,10 +21,6 @@ void queue_key(KeyQueue& keyboard, std::string key) {
     if (keyboard.keys.size() < KeyQueue::capacity) keyboard.keys.push_back(std::move(key));
 }
 
-std::string extended(int scan_code) {
-    return std::string(1, '\0') + static_cast<char>(scan_code);
-}
-
 // The scan code of a keypad key with Num Lock off: that of the key it doubles.
 int keypad_scan_code(PhysicalKey key) {
     switch (key) {
@@ -69,25 +65,25 @@ std::string key_code(const KeyPress& press) {
         case PhysicalKey::tab:
             return "\t";
         case PhysicalKey::up:
-            return extended(72);
+            return extended_key(72);
         case PhysicalKey::down:
-            return extended(80);
+            return extended_key(80);
         case PhysicalKey::left:
-            return extended(75);
+            return extended_key(75);
         case PhysicalKey::right:
-            return extended(77);
+            return extended_key(77);
         case PhysicalKey::home:
-            return extended(71);
+            return extended_key(71);
         case PhysicalKey::end:
-            return extended(79);
+            return extended_key(79);
         case PhysicalKey::page_up:
-            return extended(73);
+            return extended_key(73);
         case PhysicalKey::page_down:
-            return extended(81);
+            return extended_key(81);
         case PhysicalKey::insert:
-            return extended(82);
+            return extended_key(82);
         case PhysicalKey::del:
-            return extended(83);
+            return extended_key(83);
         case PhysicalKey::f1:
         case PhysicalKey::f2:
         case PhysicalKey::f3:
@@ -98,7 +94,7 @@ std::string key_code(const KeyPress& press) {
         case PhysicalKey::f8:
         case PhysicalKey::f9:
         case PhysicalKey::f10:
-            return extended(59 + static_cast<int>(press.key) - static_cast<int>(PhysicalKey::f1));
+            return extended_key(59 + static_cast<int>(press.key) - static_cast<int>(PhysicalKey::f1));
         case PhysicalKey::kp0:
         case PhysicalKey::kp1:
         case PhysicalKey::kp2:
@@ -112,7 +108,7 @@ std::string key_code(const KeyPress& press) {
         case PhysicalKey::kp_period:
             // With Num Lock on the digit or the point arrives as text.
             if (press.num_lock) return {};
-            return extended(keypad_scan_code(press.key));
+            return extended_key(keypad_scan_code(press.key));
         default:
             return {};
     }

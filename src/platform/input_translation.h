@@ -8,6 +8,7 @@
 
 namespace kuoppala {
 
+// clang-format off
 enum class PhysicalKey {
     other,  // a key that puts nothing in the queue (it still counts as a press)
     enter, escape, backspace, tab, space,
@@ -18,6 +19,7 @@ enum class PhysicalKey {
     kp0, kp1, kp2, kp3, kp4, kp5, kp6, kp7, kp8, kp9, kp_period, kp_enter,
     printable,  // a key whose character arrives as text input
 };
+// clang-format on
 
 struct KeyPress {
     PhysicalKey key = PhysicalKey::other;

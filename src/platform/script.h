@@ -10,12 +10,12 @@ namespace kuoppala {
 
 struct ScriptEvent {
     enum class Kind { key_press, text, num_lock, mouse, shot, wait, quit } kind = Kind::wait;
-    double time_s = 0;       // when it happens, seconds after the program started
-    KeyPress press;          // key_press (the key's text, if any, follows as a text event)
-    std::string text;        // text (UTF-8), shot (path)
-    bool num_lock = false;   // num_lock
+    double time_s = 0;              // when it happens, seconds after the program started
+    KeyPress press;                 // key_press (the key's text, if any, follows as a text event)
+    std::string text;               // text (UTF-8), shot (path)
+    bool num_lock = false;          // num_lock
     int x = 0, y = 0, buttons = 0;  // mouse
-    int line = 0;            // source line, for messages
+    int line = 0;                   // source line, for messages
 };
 
 struct Script {

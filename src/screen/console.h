@@ -40,6 +40,5 @@ void wait_keypress(Screen& screen, double seconds);
 // Key code constants.
 inline const std::string key_enter = "\r";
 inline const std::string key_escape = "\x1b";
-inline std::string extended_key(int scan_code) { return std::string(1, '\0') + char(scan_code); }
 
 }  // namespace kuoppala

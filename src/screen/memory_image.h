@@ -1,5 +1,6 @@
 // Memory-image files: a 7-byte header (0xFD, segment, offset, length n) and the first n bytes
-// of a buffer. Saving replaces the file safely (temporary file and rename).
+// of a buffer. Saving replaces the file safely (temporary file and rename); every read and
+// write goes through file access.
 #pragma once
 #include <cstddef>
 #include <cstdint>

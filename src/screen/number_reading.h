@@ -14,7 +14,9 @@ struct NumberRead {
 };
 
 NumberRead read_number(std::string_view text);
-inline double numeric_value(std::string_view text) { return read_number(text).value; }
+inline double numeric_value(std::string_view text) {
+    return read_number(text).value;
+}
 
 // Rounds to the nearest whole number, halves to the even neighbour.
 double round_half_even(double value);

@@ -147,7 +147,6 @@ Direction direction_of(char letter) {
 void set_angle(PathState& path, int degrees) {
     if (degrees < 0) degrees += 360;
     path.angle_set = true;
-    path.angle_deg = degrees;
     // Exact values for the quarter turns, so that they add no error at all.
     switch (degrees) {
         case 0:
@@ -176,10 +175,6 @@ void set_angle(PathState& path, int degrees) {
 }
 
 }  // namespace
-
-void reset_path_state(Screen& screen) {
-    screen.path = PathState{};
-}
 
 void draw_path(Screen& screen, std::string_view text) {
     require_graphics(screen);

@@ -9,7 +9,4 @@ namespace kuoppala {
 
 void draw_path(Screen& screen, std::string_view path);
 
-// Resets the path state (set_mode 12 and clear_screen do this).
-void reset_path_state(Screen& screen);
-
 }  // namespace kuoppala

@@ -1,4 +1,5 @@
-// The programs' pseudo-random generator, seeded from the time of day.
+// The programs' pseudo-random generator, seeded from the time of day to the hundredth. Its
+// state lives in the Screen record; the seed comes from the device's clock of day.
 #pragma once
 #include "screen/screen.h"
 

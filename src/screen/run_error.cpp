@@ -3,25 +3,27 @@
 namespace kuoppala {
 
 const char* error_message(int number) {
+    // clang-format off
     switch (number) {
-        case 5: return "Illegal function call";
-        case 6: return "Overflow";
-        case 7: return "Out of memory";
-        case 9: return "Subscript out of range";
-        case 52: return "Bad file name or number";
-        case 53: return "File not found";
-        case 54: return "Bad file mode";
-        case 57: return "Device I/O error";
-        case 61: return "Disk full";
-        case 62: return "Input past end of file";
-        case 64: return "Bad file name";
-        case 70: return "Permission denied";
-        case 71: return "Disk not ready";
-        case 72: return "Disk-media error";
-        case 75: return "Path/File access error";
-        case 76: return "Path not found";
+        case error::illegal_function_call: return "Illegal function call";
+        case error::overflow: return "Overflow";
+        case error::out_of_memory: return "Out of memory";
+        case error::subscript_out_of_range: return "Subscript out of range";
+        case error::bad_file_name_or_number: return "Bad file name or number";
+        case error::file_not_found: return "File not found";
+        case error::bad_file_mode: return "Bad file mode";
+        case error::device_io_error: return "Device I/O error";
+        case error::disk_full: return "Disk full";
+        case error::input_past_end: return "Input past end of file";
+        case error::bad_file_name: return "Bad file name";
+        case error::permission_denied: return "Permission denied";
+        case error::disk_not_ready: return "Disk not ready";
+        case error::disk_media_error: return "Disk-media error";
+        case error::path_file_access_error: return "Path/File access error";
+        case error::path_not_found: return "Path not found";
         default: return "Unprintable error";
     }
+    // clang-format on
 }
 
 }  // namespace kuoppala

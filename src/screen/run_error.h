@@ -33,6 +33,8 @@ struct RunError : std::runtime_error {
     int number;
 };
 
-[[noreturn]] inline void raise_error(int number) { throw RunError(number); }
+[[noreturn]] inline void raise_error(int number) {
+    throw RunError(number);
+}
 
 }  // namespace kuoppala

@@ -19,18 +19,17 @@ struct Point {
 struct PathState {
     std::uint8_t fraction_x = 128;  // 1/256 pixel, stored with an offset of one half
     std::uint8_t fraction_y = 128;
-    int scale = 0;                  // 0 = none, else quarter pixels per unit
+    int scale = 0;  // 0 = none, else quarter pixels per unit
     bool angle_set = false;
-    int angle_deg = 0;
     double cos_angle = 1.0;
     double sin_angle = 0.0;
-    bool no_draw = false;           // B prefix pending
-    bool no_move = false;           // N prefix pending
+    bool no_draw = false;  // B prefix pending
+    bool no_move = false;  // N prefix pending
 };
 
 struct ConsoleState {
-    int row = 1;       // 1-based
-    int column = 1;    // 1-based; 81 means a pending wrap
+    int row = 1;     // 1-based
+    int column = 1;  // 1-based; 81 means a pending wrap
     int foreground = 7;
     int background = 0;
 };

@@ -25,8 +25,8 @@ void set_pixel(Screen& screen, double x, double y, int colour = -1);
 int get_pixel(Screen& screen, double x, double y);  // -1 off the surface
 void draw_line(Screen& screen, double x1, double y1, double x2, double y2, int colour = -1,
                LineShape shape = LineShape::line);
-void draw_line_relative(Screen& screen, double x1, double y1, double dx, double dy,
-                        int colour = -1, LineShape shape = LineShape::line);
+void draw_line_relative(Screen& screen, double x1, double y1, double dx, double dy, int colour = -1,
+                        LineShape shape = LineShape::line);
 void draw_circle(Screen& screen, double cx, double cy, double radius, int colour = -1);
 void flood_fill(Screen& screen, double x, double y, int paint, int border = -1);
 

@@ -146,7 +146,7 @@ TEST(EditorFiles, file_list_shows_the_course_files_and_passes_its_key_on) {
 }
 
 TEST(EditorFiles, a_failed_save_keeps_the_editor_the_old_pair_and_the_snapshot) {
-    for (const std::string name : {"rata1", "uusi"}) {
+    for (const char* name : {"rata1", "uusi"}) {
         SCOPED_TRACE(name);
         e2e::TempDir dir;
         e2e::write_course(dir.path, "rata1", [](kuoppala::Screen& screen) {

@@ -5,25 +5,15 @@
 
 #include "editor/command_loop.h"
 #include "editor/editor_state.h"
-#include "platform/headless/headless_device.h"
-#include "platform/script.h"
 #include "screen/surface.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 
-struct EditorFixture {
-    explicit EditorFixture(const std::string& script = "+1000 wait 1\n") {
-        HeadlessOptions options;
-        options.script = parse_script(script);
-        device = make_headless_device(options);
-        screen = std::make_unique<Screen>();
-        screen->device = device.get();
-        device->attach(&screen->frame);
-        state = std::make_unique<EditorState>();
+struct EditorFixture : testing::HeadlessScreen {
+    explicit EditorFixture(const std::string& script = "+1000 wait 1\n")
+        : HeadlessScreen(script), state(std::make_unique<EditorState>()) {
         build_start_screen(*screen, *state);
-    }
-    ~EditorFixture() {
-        if (screen) screen->device = nullptr;
     }
 
     void move_cursor_to(int x, int y) {
@@ -32,8 +22,6 @@ struct EditorFixture {
     }
     int pixel(int x, int y) { return get_pixel(*screen, x, y); }
 
-    std::unique_ptr<Device> device;
-    std::unique_ptr<Screen> screen;
     std::unique_ptr<EditorState> state;
 };
 

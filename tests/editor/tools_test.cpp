@@ -54,7 +54,7 @@ TEST(WallTool, vertical_and_horizontal_walls_are_ten_pixels_wide_with_square_end
         {100, 100, 100, 100, 96, 96, 105, 105},  // on the anchor: one square
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ax << "," << c.ay << " - " << c.x << "," << c.y);
+        SCOPED_TRACE(::testing::Message() << c.ax << "," << c.ay << " - " << c.x << "," << c.y);
         EditorFixture editor;
         wall(editor, c.ax, c.ay, c.x, c.y);
         expect_course(

@@ -6,8 +6,6 @@
 
 #include "course/course_image.h"
 #include "game/ball.h"
-#include "platform/headless/headless_device.h"
-#include "platform/script.h"
 #include "screen/block_image.h"
 #include "screen/memory_image.h"
 #include "screen/surface.h"
@@ -18,14 +16,7 @@ using namespace kuoppala;
 namespace game_test {
 
 Game::Game(const std::string& script_text, const LocalTime& start)
-    : screen(std::make_unique<Screen>()), state(std::make_unique<GameState>()) {
-    HeadlessOptions options;
-    options.script = parse_script(script_text);
-    options.start_time = start;
-    device = make_headless_device(options);
-    screen->device = device.get();
-    device->attach(&screen->frame);
-}
+    : HeadlessScreen(script_text, start), state(std::make_unique<GameState>()) {}
 
 void lay_out_course(Game& game, int ground) {
     Screen& screen = game.s();

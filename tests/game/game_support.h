@@ -9,13 +9,12 @@
 #include "platform/device.h"
 #include "screen/screen.h"
 #include "screen/temp_directory.h"
+#include "support/test_screen.h"
 
 namespace game_test {
 
-struct Game {
+struct Game : kuoppala::testing::HeadlessScreen {
     explicit Game(const std::string& script_text = "", const kuoppala::LocalTime& start = {});
-    std::unique_ptr<kuoppala::Device> device;
-    std::unique_ptr<kuoppala::Screen> screen;
     std::unique_ptr<kuoppala::GameState> state;
     kuoppala::Screen& s() { return *screen; }
     kuoppala::GameState& g() { return *state; }

@@ -15,8 +15,8 @@
 
 using namespace kuoppala;
 using game_test::Game;
-using game_test::read_text;
 using game_test::InTempDir;
+using game_test::read_text;
 using kuoppala::testing::row_text;
 
 namespace {

@@ -10,10 +10,6 @@
 namespace kuoppala {
 namespace {
 
-std::string scan(int code) {
-    return std::string(1, '\0') + static_cast<char>(code);
-}
-
 std::vector<std::string> queued(const InputState& input) {
     return {input.keyboard.keys.begin(), input.keyboard.keys.end()};
 }
@@ -32,13 +28,13 @@ TEST(InputTranslation, key_presses_queue_their_pc_codes) {
     const std::vector<Case> cases = {
         {PhysicalKey::enter, "\r"},         {PhysicalKey::kp_enter, "\r"},
         {PhysicalKey::escape, "\x1b"},      {PhysicalKey::backspace, "\b"},
-        {PhysicalKey::tab, "\t"},           {PhysicalKey::up, scan(72)},
-        {PhysicalKey::down, scan(80)},      {PhysicalKey::left, scan(75)},
-        {PhysicalKey::right, scan(77)},     {PhysicalKey::home, scan(71)},
-        {PhysicalKey::end, scan(79)},       {PhysicalKey::page_up, scan(73)},
-        {PhysicalKey::page_down, scan(81)}, {PhysicalKey::insert, scan(82)},
-        {PhysicalKey::del, scan(83)},       {PhysicalKey::f1, scan(59)},
-        {PhysicalKey::f5, scan(63)},        {PhysicalKey::f10, scan(68)},
+        {PhysicalKey::tab, "\t"},           {PhysicalKey::up, extended_key(72)},
+        {PhysicalKey::down, extended_key(80)},      {PhysicalKey::left, extended_key(75)},
+        {PhysicalKey::right, extended_key(77)},     {PhysicalKey::home, extended_key(71)},
+        {PhysicalKey::end, extended_key(79)},       {PhysicalKey::page_up, extended_key(73)},
+        {PhysicalKey::page_down, extended_key(81)}, {PhysicalKey::insert, extended_key(82)},
+        {PhysicalKey::del, extended_key(83)},       {PhysicalKey::f1, extended_key(59)},
+        {PhysicalKey::f5, extended_key(63)},        {PhysicalKey::f10, extended_key(68)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(after_press(c.key), std::vector<std::string>{c.code})
@@ -54,7 +50,7 @@ TEST(InputTranslation, keypad_doubles_the_cursor_keys_only_with_num_lock_off) {
         {PhysicalKey::kp0, 82}, {PhysicalKey::kp_period, 83},
     };
     for (const auto& [key, code] : keypad) {
-        EXPECT_EQ(after_press(key, false), std::vector<std::string>{scan(code)}) << code;
+        EXPECT_EQ(after_press(key, false), std::vector<std::string>{extended_key(code)}) << code;
         // With Num Lock on the digit comes as text input, not from the press.
         EXPECT_TRUE(after_press(key, true).empty()) << code;
     }

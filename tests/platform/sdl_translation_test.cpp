@@ -61,10 +61,6 @@ std::vector<std::string> queue_after(const std::vector<SDL_Event>& events,
     return {input.keyboard.keys.begin(), input.keyboard.keys.end()};
 }
 
-std::string scan(int code) {
-    return std::string(1, '\0') + static_cast<char>(code);
-}
-
 struct KeyCase {
     const char* name;
     std::vector<SDL_Event> events;
@@ -73,15 +69,15 @@ struct KeyCase {
 
 TEST(SdlTranslation, keys_reach_the_queue_as_a_pc_keyboard_gives_them) {
     const std::vector<KeyCase> cases = {
-        {"up", {key_down(SDLK_UP, SDL_SCANCODE_UP)}, {scan(72)}},
-        {"down", {key_down(SDLK_DOWN, SDL_SCANCODE_DOWN)}, {scan(80)}},
-        {"left", {key_down(SDLK_LEFT, SDL_SCANCODE_LEFT)}, {scan(75)}},
-        {"right", {key_down(SDLK_RIGHT, SDL_SCANCODE_RIGHT)}, {scan(77)}},
+        {"up", {key_down(SDLK_UP, SDL_SCANCODE_UP)}, {extended_key(72)}},
+        {"down", {key_down(SDLK_DOWN, SDL_SCANCODE_DOWN)}, {extended_key(80)}},
+        {"left", {key_down(SDLK_LEFT, SDL_SCANCODE_LEFT)}, {extended_key(75)}},
+        {"right", {key_down(SDLK_RIGHT, SDL_SCANCODE_RIGHT)}, {extended_key(77)}},
         {"home end pgup pgdn",
          {key_down(SDLK_HOME, SDL_SCANCODE_HOME), key_down(SDLK_END, SDL_SCANCODE_END),
           key_down(SDLK_PAGEUP, SDL_SCANCODE_PAGEUP),
           key_down(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN)},
-         {scan(71), scan(79), scan(73), scan(81)}},
+         {extended_key(71), extended_key(79), extended_key(73), extended_key(81)}},
         {"enter", {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN)}, {"\r"}},
         {"keypad enter", {key_down(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER)}, {"\r"}},
         {"escape", {key_down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)}, {"\x1b"}},
@@ -91,11 +87,11 @@ TEST(SdlTranslation, keys_reach_the_queue_as_a_pc_keyboard_gives_them) {
          {key_down(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), text_input("8")},
          {"8"}},
         // Num Lock off: no text; the key doubles as the cursor key.
-        {"keypad 8 num lock off", {key_down(SDLK_KP_8, SDL_SCANCODE_KP_8)}, {scan(72)}},
-        {"keypad 5 num lock off", {key_down(SDLK_KP_5, SDL_SCANCODE_KP_5)}, {scan(76)}},
+        {"keypad 8 num lock off", {key_down(SDLK_KP_8, SDL_SCANCODE_KP_8)}, {extended_key(72)}},
+        {"keypad 5 num lock off", {key_down(SDLK_KP_5, SDL_SCANCODE_KP_5)}, {extended_key(76)}},
         // Some platforms report the keypad under the cursor keys' codes with Num Lock off;
         // the position decides.
-        {"keypad 7 under the home keycode", {key_down(SDLK_HOME, SDL_SCANCODE_KP_7)}, {scan(71)}},
+        {"keypad 7 under the home keycode", {key_down(SDLK_HOME, SDL_SCANCODE_KP_7)}, {extended_key(71)}},
         {"letter a", {key_down(SDLK_a, SDL_SCANCODE_A), text_input("a")}, {"a"}},
         {"space", {key_down(SDLK_SPACE, SDL_SCANCODE_SPACE), text_input(" ")}, {" "}},
         {"a umlaut", {key_down(0xE4, SDL_SCANCODE_APOSTROPHE), text_input("\xC3\xA4")}, {"\x84"}},
@@ -104,7 +100,7 @@ TEST(SdlTranslation, keys_reach_the_queue_as_a_pc_keyboard_gives_them) {
          {key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)},
          {}},
         {"f11 toggles fullscreen only", {key_down(SDLK_F11, SDL_SCANCODE_F11)}, {}},
-        {"f1", {key_down(SDLK_F1, SDL_SCANCODE_F1)}, {scan(59)}},
+        {"f1", {key_down(SDLK_F1, SDL_SCANCODE_F1)}, {extended_key(59)}},
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(queue_after(c.events), c.queued) << c.name;

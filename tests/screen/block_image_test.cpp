@@ -8,14 +8,14 @@
 
 #include "screen/run_error.h"
 #include "screen/surface.h"
-#include "support/test_screen.h"
 #include "support/error_of.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
 
-using testing::graphics_screen;
 using testing::error_of;
+using testing::graphics_screen;
 
 void paint_noise(Screen& screen, unsigned seed) {
     std::mt19937 random(seed);

@@ -1,6 +1,7 @@
 #include "screen/command_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -9,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "fake_device.h"
 #include "screen/console.h"
@@ -22,6 +22,20 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeDevice;
 using testing::row_text;
+
+// Whether the whole of `text` matches the extended regular expression `pattern`. The C library's
+// matcher keeps the test free of std::regex, whose inlined code draws false warnings from the
+// sanitized build.
+bool whole_match(const std::string& text, const std::string& pattern) {
+    regex_t compiled;
+    if (regcomp(&compiled, ("^" + pattern + "$").c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+        ADD_FAILURE() << "bad pattern " << pattern;
+        return false;
+    }
+    const bool matched = regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0;
+    regfree(&compiled);
+    return matched;
+}
 
 // Each test runs in a fresh current directory.
 struct Command : testing::InTempDirectory {
@@ -160,8 +174,8 @@ TEST_F(Command, dir_wide_lists_matching_names_in_columns) {
     EXPECT_EQ(rows[5],
               "RATA1.KV1       RATA1.KV2       RATA2.KV1       RATA2.KV2       VANHA.KV10");
     EXPECT_EQ(rows[6], "X.KV");
-    EXPECT_TRUE(std::regex_match(rows[7], std::regex(" +6 file\\(s\\) +30 bytes"))) << rows[7];
-    EXPECT_TRUE(std::regex_match(rows[8], std::regex(" +[0-9]+ bytes free"))) << rows[8];
+    EXPECT_TRUE(whole_match(rows[7], " +6 file\\(s\\) +30 bytes")) << rows[7];
+    EXPECT_TRUE(whole_match(rows[8], " +[0-9]+ bytes free")) << rows[8];
     EXPECT_EQ(screen.console.row, 10);
 }
 
@@ -182,7 +196,7 @@ TEST_F(Command, dir_wide_reports_no_match_and_pauses_per_screenful) {
     EXPECT_EQ(device.pending.size(), 1u);
     const std::vector<std::string> rows = screen_rows();
     EXPECT_EQ(rows[18], "Press any key to continue . . .");  // it stays, scrolled up
-    EXPECT_TRUE(std::regex_match(rows[22], std::regex(" +110 file\\(s\\) +0 bytes")));
+    EXPECT_TRUE(whole_match(rows[22], " +110 file\\(s\\) +0 bytes"));
 }
 
 // The listing the course-list editor reads: five lines, one per file, the count line.
@@ -212,9 +226,9 @@ TEST_F(Command, dir_to_a_file_writes_the_listing) {
     EXPECT_EQ(lines[5], "PITKANIMI12 KV1         2 01-02-01  12:30p");
     EXPECT_EQ(lines[6], "RATA1    KV1      1234 03-05-23   2:07p");
     EXPECT_EQ(lines[7], "RATA10   KV1         0 12-31-99  12:05a");
-    EXPECT_TRUE(std::regex_match(lines[8], std::regex(" +3 file\\(s\\) +1236 bytes"))) << lines[8];
+    EXPECT_TRUE(whole_match(lines[8], " +3 file\\(s\\) +1236 bytes")) << lines[8];
     EXPECT_EQ(lines[8].substr(lines[8].size() - 5), "bytes");
-    EXPECT_TRUE(std::regex_match(lines[9], std::regex(" +[0-9]+ bytes free")));
+    EXPECT_TRUE(whole_match(lines[9], " +[0-9]+ bytes free"));
 }
 
 // Names come out in capitals, the accented letters too: "r\xC3\xA4t\xC3\xA4" on disk is RÄTÄ.

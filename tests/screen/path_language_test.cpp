@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -165,13 +166,25 @@ TEST_F(Path, failures_are_error_5_after_the_earlier_moves) {
     EXPECT_THROW(draw_path(screen, "r1"), RunError);
 }
 
-TEST_F(Path, set_mode_and_reset_clear_the_turtle_state) {
-    draw_path(screen, "ta30s8bnbr1");
-    reset_path_state(screen);
-    EXPECT_EQ(screen.path.scale, 0);
-    EXPECT_FALSE(screen.path.angle_set);
-    EXPECT_FALSE(screen.path.no_draw);
-    EXPECT_EQ(screen.path.fraction_x, 128);
+TEST_F(Path, set_mode_12_and_clear_screen_clear_the_turtle_state) {
+    const std::pair<const char*, std::function<void()>> resets[] = {
+        {"set_mode 12",
+         [&] {
+             set_mode(screen, 0);
+             set_mode(screen, 12);
+         }},
+        {"clear_screen", [&] { clear_screen(screen); }},
+    };
+    for (const auto& [name, reset] : resets) {
+        draw_path(screen, "ta30s8bnbr1");
+        ASSERT_EQ(screen.path.scale, 8) << name;
+        ASSERT_TRUE(screen.path.angle_set) << name;
+        reset();
+        EXPECT_EQ(screen.path.scale, 0) << name;
+        EXPECT_FALSE(screen.path.angle_set) << name;
+        EXPECT_FALSE(screen.path.no_draw) << name;
+        EXPECT_EQ(screen.path.fraction_x, 128) << name;
+    }
 }
 
 }  // namespace

@@ -11,14 +11,14 @@
 
 #include "screen/path_language.h"
 #include "screen/run_error.h"
-#include "support/test_screen.h"
 #include "support/error_of.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
 
-using testing::graphics_screen;
 using testing::error_of;
+using testing::graphics_screen;
 
 using Pixels = std::set<std::pair<int, int>>;
 

@@ -1,10 +1,13 @@
-// Screens for unit tests: a fresh one in graphics mode and the text of a row read back from the
-// frame, over the screen services' own record and set_mode.
+// Screens for unit tests: a fresh one in graphics mode, one on the headless device, and the text
+// of a row read back from the frame, over the screen services' own record and set_mode.
 #pragma once
 #include <memory>
 #include <string>
 
+#include "platform/device.h"
 #include "platform/frame.h"
+#include "platform/headless/headless_device.h"
+#include "platform/script.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
 
@@ -17,6 +20,22 @@ inline std::unique_ptr<Screen> graphics_screen() {
     set_mode(*screen, 12);
     return screen;
 }
+
+// A screen on the headless device, attached as a program attaches its own: the device plays
+// `script_text` in virtual time from the clock's start time `start`.
+struct HeadlessScreen {
+    explicit HeadlessScreen(const std::string& script_text, const LocalTime& start = {}) {
+        HeadlessOptions options;
+        options.script = parse_script(script_text);
+        options.start_time = start;
+        device = make_headless_device(options);
+        screen = std::make_unique<Screen>();
+        screen->device = device.get();
+        device->attach(&screen->frame);
+    }
+    std::unique_ptr<Device> device;
+    std::unique_ptr<Screen> screen;
+};
 
 // The characters of text row `row` (1-based) of either screen, trailing blanks removed; a cell
 // of the graphics screen where nothing was printed reads as a blank.

@@ -1,5 +1,6 @@
 // No window: a virtual clock that moves only while the program waits, input from a script,
-// shots written on the script's request, sounds written to the sound log.
+// shots written on the script's request, sounds written to the sound log. Builds on the
+// script player, frame_render and the sound log, as the real window does.
 #pragma once
 #include <memory>
 #include <optional>

@@ -112,7 +112,7 @@ private:
 
     double elapsed_s() const {
         return static_cast<double>(SDL_GetPerformanceCounter() - start_counter_) /
-               counter_frequency_;
+               counter_frequency_hz_;
     }
     const Frame& frame() const { return frame_ != nullptr ? *frame_ : blank_frame_; }
 
@@ -157,7 +157,7 @@ private:
     SdlSpeaker speaker_;
 
     Uint64 start_counter_ = 0;
-    double counter_frequency_ = 1;
+    double counter_frequency_hz_ = 1;
     double last_event_poll_s_ = -infinity;
     double pause_due_s_ = 0;
     double sound_end_s_ = 0;
@@ -191,7 +191,7 @@ private:
 
 SdlDevice::SdlDevice(const SdlOptions& options) : options_(options) {
     start_counter_ = SDL_GetPerformanceCounter();
-    counter_frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    counter_frequency_hz_ = static_cast<double>(SDL_GetPerformanceFrequency());
     if (options_.script) player_.emplace(ScriptPlayer{*options_.script});
     sound_log_ = open_sound_log_from_environment();
     if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
@@ -665,7 +665,6 @@ void SdlDevice::stop_sound() {
     speaker_.stop();
 }
 
-// The bell is mixed over the tone queue and does not delay it.
 // Keeps showing the last screen until a key press or a window close.
 void SdlDevice::hold_final_screen() {
     const std::string title = options_.title + " - paina n\u00e4pp\u00e4int\u00e4";
@@ -679,6 +678,7 @@ void SdlDevice::hold_final_screen() {
     }
 }
 
+// The bell is mixed over the tone queue and does not delay it.
 void SdlDevice::bell() {
     log_bell(sound_log_, elapsed_s());
     speaker_.ring_bell();

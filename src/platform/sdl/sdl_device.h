@@ -1,4 +1,6 @@
-// The real window: SDL video, keyboard, mouse and a square-wave speaker on SDL audio.
+// The real window: SDL video, keyboard, mouse and a square-wave speaker on SDL audio. Builds on
+// sdl_events for input, sdl_speaker for sound and frame_render for the picture, and plays an
+// input script in real time when it is given one.
 #pragma once
 #include <memory>
 #include <optional>
@@ -11,7 +13,7 @@ namespace kuoppala {
 
 struct SdlOptions {
     std::string title;
-    int scale = 0;            // 0: the largest integer scale that fits (at most 2 by default)
+    int scale = 0;  // 0: the largest integer scale that fits (at most 2 by default)
     bool fullscreen = false;
     std::optional<Script> script;  // played in real time
     // A program that ends on the character screen with its window open keeps the window up,

@@ -63,8 +63,10 @@ inline std::vector<std::string> course_differences(const e2e::PngIndices& a,
         for (int x = 0; x < 640; ++x) {
             if (a.at(x, y) == b.at(x, y)) continue;
             if (int(found.size()) < limit) {
-                found.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ") " +
-                                std::to_string(a.at(x, y)) + "->" + std::to_string(b.at(x, y)));
+                std::string difference = "(";
+                difference += std::to_string(x) + "," + std::to_string(y) + ") " +
+                              std::to_string(a.at(x, y)) + "->" + std::to_string(b.at(x, y));
+                found.push_back(difference);
             }
         }
     }
