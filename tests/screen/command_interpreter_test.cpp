@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <regex.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utime.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,5 @@
-// The error number of a failing operation, for tests of the run errors the services raise.
+// The error number of a failing operation, for tests of the run errors that the screen
+// services, the course files and the game raise; builds on RunError alone.
 #pragma once
 #include "screen/run_error.h"
 
