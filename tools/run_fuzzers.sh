@@ -11,6 +11,9 @@ build=${KUOPPALA_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-20}
 shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
+# A fixed seed makes a run repeatable: a slower machine runs a prefix of the same inputs.
+# Set KUOPPALA_FUZZ_SEED to explore further (0 lets libFuzzer pick one).
+seed=${KUOPPALA_FUZZ_SEED:-1}
 
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DKUOPPALA_FUZZ=ON -DKUOPPALA_SANITIZE=ON \
@@ -52,7 +55,7 @@ run_target() {
             return 1
         fi
     fi
-    if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! "$binary" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
         -max_len="$(max_len "$target")" -artifact_prefix="$artifacts/$target-" \
         -print_final_stats=1 "$work" "$seeds" >>"$log" 2>&1; then
         echo "FAILED $target: crash found (input in $artifacts)" >>"$log"
