@@ -120,11 +120,15 @@ unsigned char fold_cp437(unsigned char c) {
     }
 }
 
-std::string fold(const std::string& cp437) {
+}  // namespace
+
+std::string cp437_capitals(const std::string& cp437) {
     std::string out = cp437;
     for (char& c : out) c = static_cast<char>(fold_cp437(static_cast<unsigned char>(c)));
     return out;
 }
+
+namespace {
 
 std::vector<Fault> parse_faults(const char* text) {
     std::vector<Fault> faults;
@@ -178,9 +182,10 @@ std::vector<Fault>& faults() {
 }
 
 std::optional<Fault> fault_for(const char* operation, const std::string& name) {
-    const std::string folded = fold(name);
+    const std::string folded = cp437_capitals(name);
     for (Fault& fault : faults()) {
-        if (fault.operation != operation || folded.find(fold(fault.name_part)) == std::string::npos)
+        if (fault.operation != operation ||
+            folded.find(cp437_capitals(fault.name_part)) == std::string::npos)
             continue;
         if (fault.skip > 0) {
             --fault.skip;  // this operation still succeeds
@@ -206,14 +211,14 @@ void check_name(const std::string& name) {
 std::optional<std::string> find_component(const std::string& directory, const std::string& wanted) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return std::nullopt;
-    const std::string key = fold(wanted);
+    const std::string key = cp437_capitals(wanted);
     std::optional<std::string> found;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string on_disk = entry->d_name;
         const std::string cp437 = utf8_to_cp437(on_disk);
         // Only names that code page 437 can spell can be meant by a program-side name.
         if (cp437_to_utf8(cp437) != on_disk) continue;
-        if (fold(cp437) != key) continue;
+        if (cp437_capitals(cp437) != key) continue;
         if (!found || on_disk < *found) found = on_disk;
     }
     ::closedir(dir);
@@ -269,10 +274,6 @@ mode_t new_file_mode() {
 }
 
 }  // namespace
-
-std::string cp437_capitals(const std::string& cp437) {
-    return fold(cp437);
-}
 
 std::string resolve_name(const std::string& name) {
     std::string result;  // "" while nothing is resolved (the current directory), or "/"

@@ -1,6 +1,5 @@
 #include "screen/number_reading.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -82,12 +81,10 @@ NumberRead read_number(std::string_view text) {
     return result;
 }
 
+// The programs never change the floating-point rounding mode, so nearbyint's default
+// (to nearest, halves to even) is the rule.
 double round_half_even(double value) {
-    const int previous = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(value);
-    std::fesetround(previous);
-    return rounded;
+    return std::nearbyint(value);
 }
 
 }  // namespace kuoppala

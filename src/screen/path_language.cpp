@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "screen/number_reading.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
 
@@ -108,8 +109,8 @@ void relative_move(Screen& screen, long long dx, long long dy) {
     if (path.angle_set) {
         const double rx = dx * path.cos_angle + dy * path.sin_angle;
         const double ry = dy * path.cos_angle - dx * path.sin_angle;
-        dx_256 = std::llrint(std::nearbyint(rx * 256.0));
-        dy_256 = std::llrint(std::nearbyint(ry * 256.0));
+        dx_256 = std::llrint(round_half_even(rx * 256.0));
+        dy_256 = std::llrint(round_half_even(ry * 256.0));
     }
     long long x = 0, y = 0;
     std::uint8_t fraction_x = 0, fraction_y = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "screen/number_reading.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -41,8 +42,7 @@ void clear_character(Screen& screen) {
 }  // namespace
 
 std::int16_t round_coordinate(double value) {
-    // nearbyint follows the default rounding mode, which rounds halves to even.
-    const double rounded = std::nearbyint(value);
+    const double rounded = round_half_even(value);
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) raise_error(error::overflow);
     return static_cast<std::int16_t>(rounded);
 }
@@ -108,7 +108,7 @@ void draw_circle(Screen& screen, double cx, double cy, double radius, int colour
     const std::int16_t x0 = round_coordinate(cx);
     const std::int16_t y0 = round_coordinate(cy);
     if (radius < 0) raise_error(error::illegal_function_call);
-    const double rounded = std::nearbyint(radius);
+    const double rounded = round_half_even(radius);
     if (!(rounded <= 32767.0)) raise_error(error::overflow);
     const int c = resolve_colour(screen, colour);
     const auto paint = static_cast<std::uint8_t>(c);
