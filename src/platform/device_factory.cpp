@@ -1,6 +1,6 @@
-// The device the environment asks for: the backend, its input script, the headless start
-// time, and the window's scale and fullscreen. A bad setting is reported and ends the program
-// with status 2 before anything is shown.
+// The device the environment asks for: the backend, its input script, a fixed start time of
+// the clock of day, and the window's scale and fullscreen. A bad setting is reported and ends
+// the program with status 2 before anything is shown.
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -79,13 +79,20 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
         }
     }
 
+    std::optional<LocalTime> start_time;
+    const std::string clock = environment("KUOPPALA_CLOCK");
+    if (!clock.empty()) {
+        LocalTime time;
+        if (!parse_clock(clock, time))
+            refuse(program_name,
+                   "KUOPPALA_CLOCK is '" + clock + "'; it must be a time YYYY-MM-DD HH:MM:SS");
+        start_time = time;
+    }
+
     if (backend == "headless") {
         HeadlessOptions options;
         options.script = std::move(script);
-        const std::string clock = environment("KUOPPALA_CLOCK");
-        if (!clock.empty() && !parse_clock(clock, options.start_time))
-            refuse(program_name,
-                   "KUOPPALA_CLOCK is '" + clock + "'; it must be a time YYYY-MM-DD HH:MM:SS");
+        if (start_time) options.start_time = *start_time;
         return make_headless_device(options);
     }
 
@@ -93,6 +100,7 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
     options.title = program_name;
     options.hold_final_text_screen = program_name == "kuoppa";
     options.script = std::move(script);
+    options.start_time = start_time;
     const std::string scale = environment("KUOPPALA_SCALE");
     if (!scale.empty()) {
         const bool digits =

@@ -2,7 +2,9 @@
 // and text shots.
 #include "platform/frame_render.h"
 
+#ifdef KUOPPALA_PNG_SHOTS
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -99,6 +101,7 @@ std::runtime_error file_error(const std::string& path, int error_number) {
     return std::runtime_error("cannot write " + path + ": " + std::strerror(error_number));
 }
 
+#ifdef KUOPPALA_PNG_SHOTS
 // The libpng part, kept free of objects with destructors because libpng reports errors by
 // jumping back to the setjmp.
 bool write_png_rows(std::FILE* file, const IndexedPicture& picture) {
@@ -145,6 +148,13 @@ void write_png(const IndexedPicture& picture, const std::string& path) {
         throw file_error(path, !written ? write_errno : flush_errno);
     }
 }
+#else
+// The browser edition is built without libpng: it never runs input scripts, so nothing asks it
+// for a picture file.
+void write_png(const IndexedPicture&, const std::string& path) {
+    throw std::runtime_error("cannot write " + path + ": this build has no PNG shots");
+}
+#endif
 
 // One row of code page 437 bytes, right-trimmed (NUL counts as blank), as UTF-8.
 std::string text_row(const std::uint8_t* bytes, int count) {

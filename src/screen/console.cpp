@@ -24,13 +24,17 @@ constexpr int cell_height = 16;
 // The longest line the line editor accepts.
 constexpr std::size_t max_input_length = 255;
 
-// For each glyph row byte, its eight pixels as bytes (0xFF where set) in memory order.
+// For each glyph row byte, its eight pixels as bytes (0xFF where set) in memory order (byte x
+// of a little-endian word is pixel x).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the glyph masks are little-endian");
 constexpr std::array<std::uint64_t, 256> make_glyph_masks() {
     std::array<std::uint64_t, 256> masks{};
     for (int bits = 0; bits < 256; ++bits) {
-        std::array<std::uint8_t, 8> pixels{};
-        for (int x = 0; x < 8; ++x) pixels[x] = (bits & (0x80 >> x)) ? 0xFF : 0;
-        masks[bits] = std::bit_cast<std::uint64_t>(pixels);
+        std::uint64_t mask = 0;
+        for (int x = 0; x < 8; ++x) {
+            if (bits & (0x80 >> x)) mask |= std::uint64_t{0xFF} << (8 * x);
+        }
+        masks[bits] = mask;
     }
     return masks;
 }

@@ -10,10 +10,11 @@
 #include <ctime>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "platform/frame_render.h"
+#include "platform/local_time.h"
 #include "platform/program_exit.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sound_log.h"
@@ -115,6 +116,11 @@ private:
                counter_frequency_hz_;
     }
     const Frame& frame() const { return frame_ != nullptr ? *frame_ : blank_frame_; }
+    // The program's pointer is drawn where the host's pointer is over the picture (or a script
+    // moves it); before the host's pointer has come over the window there is nowhere to draw it.
+    bool pointer_drawn() const {
+        return (pointer_hidden_ || player_) && cursor_visible(frame(), input.mouse);
+    }
 
     void open_window();
     void update_geometry();
@@ -230,6 +236,11 @@ void SdlDevice::open_window() {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (host::page_sizes_picture()) {
+        // A page scales the 640x480 picture by whole pixels itself, and goes fullscreen itself.
+        scale = 1;
+        flags = 0;
+    }
     window_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          surface_width * scale, surface_height * scale, flags);
@@ -284,9 +295,7 @@ void SdlDevice::update_geometry() {
 }
 
 void SdlDevice::toggle_fullscreen() {
-    const Uint32 flags = SDL_GetWindowFlags(window_);
-    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    host::toggle_fullscreen(window_);
     update_geometry();
     window_dirty_ = true;
 }
@@ -328,8 +337,10 @@ void SdlDevice::handle(const SDL_Event& event) {
     } else {
         moved = false;
     }
-    if (moved) {
-        const bool inside = window_rect_.contains(wx, wy);
+    const bool left_window =
+        event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE;
+    if (moved || left_window) {
+        const bool inside = moved && window_rect_.contains(wx, wy);
         if (inside != pointer_hidden_) {
             SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
             pointer_hidden_ = inside;
@@ -379,6 +390,7 @@ void SdlDevice::pump() {
 
 void SdlDevice::idle_poll() {
     open_window();
+    host::keep_files();
     if (!deliver_script()) {
         if (player_ && player_->used_up()) throw ProgramExit{3};
         const InputMark before = mark_of(input);
@@ -388,7 +400,7 @@ void SdlDevice::idle_poll() {
             // Asking the window system for events costs more than a short sleep; one look a
             // millisecond keeps a polling loop near zero CPU and input within a millisecond.
             const double left = until - elapsed_s();
-            if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+            if (left > 0) host::sleep_s(left);
         }
         deliver_script();
     }
@@ -423,9 +435,7 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
             timeout_ms = static_cast<int>(std::clamp(ms, 1.0, 1000.0 * 3600.0));
         }
         SDL_Event event;
-        const int got =
-            timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
-        if (got) handle(event);
+        if (host::wait_event(event, timeout_ms)) handle(event);
         present(false);
     }
 }
@@ -441,12 +451,13 @@ void SdlDevice::wait_input_for(double seconds) {
 
 // Lets time pass without waiting for input, still handling events and presenting.
 void SdlDevice::rest_until(double until_s) {
+    host::keep_files();
     for (;;) {
         pump_all(false);
         const double now = elapsed_s();
         if (now >= until_s) return;
         const double step = std::min(until_s - now, frame_interval_s);
-        std::this_thread::sleep_for(std::chrono::duration<double>(step));
+        host::sleep_s(step);
     }
 }
 
@@ -488,7 +499,7 @@ bool SdlDevice::content_changed() const {
                            current.cells.size() * sizeof(TextCell)) != 0) {
         return true;
     }
-    const bool visible = cursor_visible(current, input.mouse);
+    const bool visible = pointer_drawn();
     if (visible != shown_cursor_visible_) return true;
     return visible && !same_pointer(input.mouse, shown_mouse_);
 }
@@ -507,7 +518,7 @@ void SdlDevice::remember_shown() {
     }
     shown_valid_ = true;
     shown_uses_blink_ = frame_uses_blink(current);
-    shown_cursor_visible_ = cursor_visible(current, input.mouse);
+    shown_cursor_visible_ = pointer_drawn();
     shown_mouse_ = input.mouse;
     for (Layer& layer : layers_) layer.source_ready = layer.fitted_ready = false;
 }
@@ -528,7 +539,7 @@ void SdlDevice::render_layer(Layer& layer, bool blink_on) {
     PresentOptions options;
     options.blink_on = blink_on;
     options.nine_pixel_cells = true;
-    options.mouse = &input.mouse;
+    options.mouse = pointer_drawn() ? &input.mouse : nullptr;
     int width = 0, height = 0;
     const std::vector<std::uint32_t> rgb = render_rgb(frame(), options, width, height);
     if (layer.source == nullptr || width != layer.source_w || height != layer.source_h) {
@@ -634,6 +645,10 @@ void SdlDevice::present(bool force) {
 // ---- clocks and sound
 
 LocalTime SdlDevice::local_time() {
+    if (options_.start_time) {
+        return local_time_after(*options_.start_time,
+                                static_cast<std::int64_t>(std::floor(elapsed_s() * 100)));
+    }
     using namespace std::chrono;
     const auto since_epoch =
         duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -691,6 +706,7 @@ void SdlDevice::finish() {
     }
     print_final_text_screen(frame());
     close_sound_log(sound_log_);
+    host::keep_files();
 }
 
 }  // namespace

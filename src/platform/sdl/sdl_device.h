@@ -16,6 +16,8 @@ struct SdlOptions {
     int scale = 0;  // 0: the largest integer scale that fits (at most 2 by default)
     bool fullscreen = false;
     std::optional<Script> script;  // played in real time
+    // A fixed clock of day (tests): the day starts at this time when the device is made.
+    std::optional<LocalTime> start_time;
     // A program that ends on the character screen with its window open keeps the window up,
     // showing that screen, until a key or a close, so a player started from a launcher can read
     // the last screen (the statistics). Not with a script.

@@ -1,0 +1,28 @@
+// What the real window's device needs from the place it runs in. Natively that is a process
+// with threads of its own; in a browser page the program is a guest of the page's event loop
+// and must hand control back to it at every wait, or the page freezes and no input arrives.
+// host_native.cpp and host_browser.cpp implement it; the build takes the one that fits.
+#pragma once
+#include <SDL.h>
+
+namespace kuoppala::host {
+
+// Lets at least `seconds` pass (natively a thread sleep; in a page a yield to the page that
+// does not cost the 4 ms of a nested timer).
+void sleep_s(double seconds);
+
+// SDL_WaitEventTimeout's contract (-1: no limit): 1 with an event, 0 when the time ran out.
+int wait_event(SDL_Event& event, int timeout_ms);
+
+// Whether the page, not the window, sets the picture's size: the window then stays 640x480
+// and the page scales it by whole pixels (and does fullscreen itself).
+bool page_sizes_picture();
+
+// F11 / Alt+Enter: the window's fullscreen natively, the page's in a browser.
+void toggle_fullscreen(SDL_Window* window);
+
+// Makes the files the program wrote since the last call persistent (a browser keeps a page's
+// files in memory until they are written back to its storage; natively nothing to do).
+void keep_files();
+
+}  // namespace kuoppala::host

@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page around one of the programs (kuoppa or vallimo) built for the browser: its command
+// line and settings from the query string, the waits that hand control back to the page, the
+// persistent working folder in the browser's storage, the picture's scale and fullscreen, the
+// file list below the picture, and the button that starts the program again once it has ended.
+'use strict';
+
+(function () {
+  const program = document.documentElement.dataset.program;
+  const params = new URLSearchParams(location.search);
+  const folder = '/kuoppala';  // the working folder of both programs, kept in IndexedDB
+  const width = 640, height = 480;
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('canvas');
+
+  // ---- waits: the program suspends itself and the page resumes it
+
+  // One turn of the event loop: a message-channel task, which costs far less than the 4 ms
+  // of a nested timer and runs after the input handlers of the event that woke it.
+  const channel = new MessageChannel();
+  const nextTasks = [];
+  channel.port1.onmessage = () => { const run = nextTasks.shift(); if (run) run(); };
+  function nextTask(run) { nextTasks.push(run); channel.port2.postMessage(null); }
+
+  // A timer whose callback only posts a task, so that the program resumes outside the timer and
+  // the timers it sets next are never clamped as nested ones.
+  function sleep(ms) {
+    return new Promise((resolve) => {
+      const end = performance.now() + ms;
+      const step = () => {
+        const left = end - performance.now();
+        if (left <= 0) resolve();
+        else if (left >= 1) setTimeout(() => nextTask(step), Math.floor(left));
+        else nextTask(step);
+      };
+      if (ms > 0) step(); else nextTask(resolve);
+    });
+  }
+
+  let wakeInput = null;
+  function waitInput(ms) {
+    return new Promise((resolve) => {
+      let timer = null;
+      const wake = () => {
+        if (wakeInput !== wake) return;
+        wakeInput = null;
+        if (timer !== null) clearTimeout(timer);
+        nextTask(resolve);
+      };
+      wakeInput = wake;
+      if (ms >= 0) timer = setTimeout(wake, Math.max(0, Math.floor(ms)));
+    });
+  }
+  for (const type of ['keydown', 'keyup', 'keypress', 'mousedown', 'mouseup', 'mousemove',
+                      'mouseover', 'mouseout', 'wheel', 'resize', 'focus', 'blur',
+                      'fullscreenchange', 'visibilitychange', 'touchstart', 'touchend']) {
+    window.addEventListener(type, () => { if (wakeInput) wakeInput(); }, true);
+  }
+
+  // Keys that would move the focus, go back or scroll are the program's while it runs.
+  const programKeys = new Set(['Tab', 'Backspace', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+                               'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'F11']);
+  window.addEventListener('keydown', (event) => {
+    if (running && programKeys.has(event.code) && event.code !== 'Space') event.preventDefault();
+  }, true);
+  // Space keeps its keydown (the program reads its character from the keypress that follows)
+  // but never scrolls or presses a button.
+  window.addEventListener('keypress', (event) => {
+    if (running && event.code === 'Space') event.preventDefault();
+  }, true);
+
+  // ---- the persistent folder
+
+  const changed = new Set();
+  function absolute(path) {
+    if (typeof path !== 'string') return null;
+    return path.startsWith('/') ? path : FS.cwd().replace(/\/$/, '') + '/' + path;
+  }
+  function noteChange(path) {
+    const full = absolute(path);
+    if (full && full.startsWith(folder + '/')) changed.add(full);
+  }
+  // Every change to a file goes through one of these; each is noted so that only the changed
+  // files are written back to the storage (and another page's files are never touched).
+  function trackChanges() {
+    const wrap = (name, paths) => {
+      const original = FS[name];
+      FS[name] = function (...args) {
+        const result = original.apply(this, args);
+        for (const path of paths(args, result)) noteChange(path);
+        return result;
+      };
+    };
+    wrap('open', (args, stream) => (stream && (stream.flags & 3) !== 0 ? [stream.path] : []));
+    wrap('write', (args) => [args[0] && args[0].path]);
+    wrap('rename', (args) => [args[0], args[1]]);
+    wrap('unlink', (args) => [args[0]]);
+    wrap('rmdir', (args) => [args[0]]);
+    wrap('mkdir', (args) => [args[0]]);
+    wrap('truncate', (args) => [typeof args[0] === 'string' ? args[0] : null]);
+    wrap('ftruncate', (args) => { const s = FS.getStream(args[0]); return [s && s.path]; });
+  }
+
+  function database() {
+    return new Promise((resolve, reject) =>
+      IDBFS.getDB(folder, (error, db) => (error ? reject(error) : resolve(db))));
+  }
+
+  // Writes the noted files back to the storage: each one that exists as it is now, each one
+  // that is gone removed.
+  let keeping = Promise.resolve();
+  function keepFiles() {
+    keeping = keeping.then(async () => {
+      const paths = [...changed];
+      changed.clear();
+      if (paths.length === 0) return;
+      const entries = await Promise.all(paths.map((path) => new Promise((resolve) =>
+        IDBFS.loadLocalEntry(path, (error, entry) => resolve(error ? null : entry)))));
+      const db = await database();
+      await new Promise((resolve, reject) => {
+        const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        paths.forEach((path, i) => {
+          if (entries[i]) store.put(entries[i], path); else store.delete(path);
+        });
+        transaction.oncomplete = resolve;
+        transaction.onerror = () => reject(transaction.error);
+      });
+      showFiles();
+    }).catch((error) => console.error('Kuoppala: files not kept:', error));
+    return keeping;
+  }
+
+  function folderNames() {
+    return FS.readdir(folder).filter((name) => name !== '.' && name !== '..');
+  }
+  // Names are matched as the programs match them, without regard to letter case.
+  function existingName(name) {
+    const wanted = name.toUpperCase();
+    return folderNames().find((n) => n.toUpperCase() === wanted) || null;
+  }
+
+  // Copies the shipped files into the folder: those missing there, or all of them when asked
+  // to restore them. The user's own files (statistics, courses, lists) are never touched.
+  async function seed(restore) {
+    const response = await fetch('data/files.txt', { cache: 'no-cache' });
+    if (!response.ok) throw new Error('data/files.txt: ' + response.status);
+    const names = (await response.text()).split('\n').map((n) => n.trim()).filter(Boolean);
+    for (const name of names) {
+      const existing = existingName(name);
+      if (existing && !restore) continue;
+      const file = await fetch('data/' + encodeURIComponent(name), { cache: 'no-cache' });
+      if (!file.ok) throw new Error(name + ': ' + file.status);
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (existing && existing !== name) FS.unlink(folder + '/' + existing);
+      FS.writeFile(folder + '/' + name, bytes);
+    }
+    await keepFiles();
+  }
+
+  // ---- the file list below the picture
+
+  const fileList = document.getElementById('file-list');
+  const filesStatus = document.getElementById('files-status');
+  const links = [];
+  function showFiles() {
+    if (!filesReady) return;
+    for (const url of links.splice(0)) URL.revokeObjectURL(url);
+    fileList.replaceChildren();
+    const names = folderNames().filter((n) => !n.startsWith('.')).sort();
+    for (const name of names) {
+      const path = folder + '/' + name;
+      if (!FS.isFile(FS.stat(path).mode)) continue;
+      const data = FS.readFile(path);
+      const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
+      links.push(url);
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      link.textContent = name;
+      link.tabIndex = -1;
+      const size = document.createElement('span');
+      size.className = 'size';
+      size.textContent = data.length.toLocaleString('fi-FI') + ' t';
+      item.append(link, ' ', size);
+      fileList.append(item);
+    }
+  }
+
+  // An uploaded file keeps its name (a file of the same name in other letter case is replaced);
+  // its contents are checked by the programs when they read it, as for any file.
+  const largestUpload = 16 * 1024 * 1024;
+  async function upload(files) {
+    const taken = [];
+    const refused = [];
+    for (const file of files) {
+      const name = file.name;
+      if (!/^[^/\\\0-\x1f]{1,64}$/.test(name) || name.startsWith('.') ||
+          file.size > largestUpload) {
+        refused.push(name);
+        continue;
+      }
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const existing = existingName(name);
+      if (existing && existing !== name) FS.unlink(folder + '/' + existing);
+      FS.writeFile(folder + '/' + name, bytes);
+      taken.push(name);
+    }
+    await keepFiles();
+    filesStatus.textContent = (taken.length ? 'Tallennettu: ' + taken.join(', ') + '. ' : '') +
+        (refused.length ? 'Ei kelpaa nimeltään tai kooltaan: ' + refused.join(', ') + '.' : '');
+  }
+
+  let filesReady = false;
+  const filesPanel = document.getElementById('files');
+  const filesToggle = document.getElementById('files-toggle');
+  filesToggle.addEventListener('click', () => {
+    filesPanel.hidden = !filesPanel.hidden;
+    filesToggle.setAttribute('aria-expanded', String(!filesPanel.hidden));
+    showFiles();
+    fit();
+    filesToggle.blur();
+  });
+  document.getElementById('upload').addEventListener('change', async (event) => {
+    const input = event.target;
+    await upload([...input.files]);
+    input.value = '';
+    input.blur();
+  });
+  document.getElementById('restore').addEventListener('click', async (event) => {
+    event.target.blur();
+    await seed(true);
+    filesStatus.textContent = 'Mukana tulleet tiedostot palautettu.';
+  });
+  window.addEventListener('pagehide', () => { keepFiles(); });
+
+  // ---- picture size and fullscreen
+
+  const fixedScale = Math.max(0, Math.min(16, parseInt(params.get('scale') || '0', 10) || 0));
+  // The largest whole-number scale that fits the stage (or the one the query string asks for),
+  // centred on black by the style sheet.
+  function fit() {
+    const scale = fixedScale || Math.max(1, Math.floor(Math.min(stage.clientWidth / width,
+                                                                 stage.clientHeight / height)));
+    canvas.style.width = width * scale + 'px';
+    canvas.style.height = height * scale + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else stage.requestFullscreen().catch(() => {});
+  }
+  const fullscreenButton = document.getElementById('fullscreen');
+  fullscreenButton.addEventListener('click', () => { toggleFullscreen(); fullscreenButton.blur(); });
+
+  // ---- the program's end
+
+  let running = false;
+  // What the page is doing, for whoever watches it (the tests): loading, running or ended.
+  const pageState = window.kuoppalaPage = { state: 'loading', status: null };
+  const ended = document.getElementById('ended');
+  function showEnded(text, status) {
+    running = false;
+    pageState.state = 'ended';
+    pageState.status = status;
+    keepFiles().then(() => {
+      document.getElementById('ended-text').textContent = text;
+      ended.hidden = false;
+      document.getElementById('restart').focus();
+    });
+  }
+  document.getElementById('restart').addEventListener('click', () => location.reload());
+
+  // ---- the program
+
+  const args = (params.get('args') || '').trim().split(/\s+/).filter(Boolean);
+  document.getElementById('command-line').textContent = [program, ...args].join(' ');
+
+  window.Module = {
+    arguments: args,
+    canvas: canvas,
+    noInitialRun: false,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    preRun: [() => {
+      // Settings that natively come from the environment.
+      ENV.SDL_RENDER_DRIVER = 'software';
+      const clock = params.get('clock');
+      if (clock) ENV.KUOPPALA_CLOCK = clock;
+      FS.mkdir(folder);
+      FS.mount(IDBFS, {}, folder);
+      addRunDependency('kuoppala-folder');
+      FS.syncfs(true, (error) => {
+        if (error) console.error('Kuoppala: stored files not read:', error);
+        trackChanges();
+        seed(false).catch((e) => console.error('Kuoppala: shipped files not copied:', e))
+          .finally(() => {
+            FS.chdir(folder);
+            filesReady = true;
+            showFiles();
+            removeRunDependency('kuoppala-folder');
+          });
+      });
+    }],
+    onRuntimeInitialized: () => {
+      running = true;
+      pageState.state = 'running';
+      document.getElementById('loading').hidden = true;
+      canvas.focus();
+    },
+    onExit: (status) =>
+      showEnded(program === 'kuoppa' ? 'Peli päättyi.' : 'Vallimo lopetettu.', status),
+    onAbort: (what) => showEnded('Ohjelma pysähtyi virheeseen: ' + what, 'abort'),
+    kuoppalaSleep: sleep,
+    kuoppalaWaitInput: waitInput,
+    kuoppalaFilesChanged: () => changed.size > 0,
+    kuoppalaKeepFiles: keepFiles,
+    kuoppalaToggleFullscreen: toggleFullscreen,
+  };
+  fit();
+})();
