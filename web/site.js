@@ -310,7 +310,7 @@
       document.getElementById('loading').hidden = true;
       canvas.focus();
     },
-    onExit: (status) =>
+    kuoppalaProgramEnded: (status) =>
       showEnded(program === 'kuoppa' ? 'Peli päättyi.' : 'Vallimo lopetettu.', status),
     onAbort: (what) => showEnded('Ohjelma pysähtyi virheeseen: ' + what, 'abort'),
     kuoppalaSleep: sleep,

@@ -6,4 +6,8 @@ namespace kuoppala {
 struct ProgramExit {
     int status = 0;
 };
+
+// What main returns: the status, once the host knows the program has ended (a browser page
+// is told, since a program that waited by suspending itself returns to no one).
+int program_ended(int status);
 }  // namespace kuoppala

@@ -3,6 +3,7 @@
 // resumes it after a timer or at the next input event, through a message-channel task so that
 // SDL's own input handlers have run first and nested-timer clamping never applies.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "platform/sdl/host.h"
 
@@ -20,6 +21,10 @@ EM_JS(int, page_files_changed, (), { return Module.kuoppalaFilesChanged() ? 1 : 
 EM_ASYNC_JS(void, page_keep_files, (), { await Module.kuoppalaKeepFiles(); });
 
 EM_JS(void, page_toggle_fullscreen, (), { Module.kuoppalaToggleFullscreen(); });
+
+// The runtime starts with a file-creation mask of 0777, which would create every new file with
+// no permissions at all, unreadable even to the program that wrote it; use the usual one.
+const mode_t startup_umask = ::umask(022);
 
 }  // namespace
 

@@ -1,0 +1,306 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The browser edition in headless Chromium, driven with real key and mouse events:
+
+  python3 tests/web/web_test.py SITE_DIR NATIVE_DIST_DIR
+
+The pages' pictures are read back from the canvas and compared, pixel for pixel, with shots
+of the native programs run headless on the same keys; files are checked in the page's
+persistent folder, also after a reload."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, Site  # noqa: E402
+
+SITE = None
+DIST = None
+CLOCK = "2026-12-24 12:00:00"
+
+
+def read_indexed_png(path):
+    """Width, height and RGB bytes of an 8-bit indexed PNG as the native shots write them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, palette = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 3), "an 8-bit indexed picture"
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    rows, previous, stride = [], bytearray(width), width + 1
+    for y in range(height):
+        kind, row = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
+        for x in range(width):
+            a = row[x - 1] if x else 0
+            b, c = previous[x], previous[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(row))
+        previous = row
+    rgb = bytearray()
+    for row in rows:
+        for index in row:
+            rgb += palette[3 * index:3 * index + 3]
+    return width, height, bytes(rgb)
+
+
+def native_shot(program, args, script, files=()):
+    """Runs a native program headless in a scratch copy of the distribution; the script's
+    last line must be `shot final.png`. Returns the shot's width, height and RGB bytes."""
+    return native_run(program, args, script, files, "final.png")
+
+
+def native_run(program, args, script, files=(), shot=None):
+    """The exit status and standard output of a native headless run, or its shot."""
+    work = tempfile.mkdtemp(prefix="kuoppala-native-")
+    try:
+        for name in os.listdir(DIST):
+            if os.path.isfile(os.path.join(DIST, name)):
+                shutil.copy(os.path.join(DIST, name), work)
+        for name, data in files:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        with open(os.path.join(work, "input.script"), "w") as f:
+            f.write(script)
+        env = dict(os.environ, KUOPPALA_DEVICE="headless", KUOPPALA_INPUT="input.script",
+                   KUOPPALA_CLOCK=CLOCK)
+        run = subprocess.run([os.path.join(work, program), *args], cwd=work, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        if shot:
+            return read_indexed_png(os.path.join(work, shot))
+        return run.returncode, run.stdout.decode("utf-8")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def differing_pixels(a, b):
+    (wa, ha, pa), (wb, hb, pb) = a, b
+    if (wa, ha) != (wb, hb):
+        return f"sizes differ: {wa}x{ha} against {wb}x{hb}"
+    wrong = [i // 3 for i in range(0, len(pa), 3) if pa[i:i + 3] != pb[i:i + 3]]
+    if not wrong:
+        return None
+    first = wrong[0]
+    return f"{len(wrong)} pixels differ, the first at ({first % wa}, {first // wa})"
+
+
+def folder_file(browser, name):
+    """A file of the page's persistent folder as text (latin-1 keeps every byte), or None."""
+    return browser.evaluate(f"""(() => {{
+        try {{ return Array.from(FS.readFile('/kuoppala/{name}'),
+                                 (b) => String.fromCharCode(b)).join(''); }}
+        catch (e) {{ return null; }} }})()""")
+
+
+class WebEdition(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def setUp(self):
+        self.profile = tempfile.mkdtemp(prefix="kuoppala-profile-")
+        self.browsers = []
+
+    def tearDown(self):
+        for browser in self.browsers:
+            browser.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def browser(self):
+        """A browser on this test's profile: a second one sees what the first one kept."""
+        for earlier in self.browsers:
+            earlier.close()
+        self.browsers = [Browser(profile=self.profile)]
+        return self.browsers[0]
+
+    def open(self, browser, page, args=None):
+        query = f"?scale=1&clock={CLOCK.replace(' ', '%20')}"
+        if args:
+            query += "&args=" + args
+        browser.open(self.site.url(page + query))
+        self.assertEqual(browser.evaluate("kuoppalaPage.state"), "running", browser.console)
+
+    def test_a_stroke_in_the_page_is_the_native_picture(self):
+        browser = self.browser()
+        self.open(browser, "kuoppa.html")
+        browser.pump(0.5)
+        browser.type("1")
+        browser.enter()
+        browser.pump(1.0)
+        browser.type(" ")
+        browser.pump(1.0)
+        browser.enter()
+        browser.pump(4.0)
+        page = browser.canvas_rgb()
+        native = native_shot("kuoppa", [], "type 1\nkey Enter\n+1 key Space\n+1 key Enter\n"
+                                           "+4 shot final.png\n")
+        self.assertIsNone(differing_pixels(page, native))
+
+    def test_a_whole_game_keeps_its_statistics_across_a_reload(self):
+        browser = self.browser()
+        self.open(browser, "kuoppa.html", "*SUORA")
+        browser.pump(0.5)
+        browser.type("1")
+        browser.enter()
+        browser.pump(1.0)
+        browser.type(" ")
+        browser.pump(1.0)
+        for _ in range(34):
+            browser.type("a")
+        for _ in range(8):
+            browser.type("w")
+        browser.enter()
+        browser.pump(8)
+        browser.enter()  # the standings
+        browser.pump(1.5)
+        browser.type("Selain")
+        browser.enter()
+        browser.pump(2)
+        browser.type(" ")  # the statistics screen stays up until a key
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        self.assertEqual(browser.evaluate("kuoppalaPage.status"), 0)
+        self.assertTrue(browser.evaluate("!document.getElementById('ended').hidden"))
+        record = "12-24-2026 * 12:00:"
+        statistics = folder_file(browser, "tilasto.dat")
+        self.assertIsNotNone(statistics)
+        self.assertIn(record, statistics)
+        self.assertIn("* Selain       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n", statistics)
+
+        browser = self.browser()  # a new browser on the same storage: a reload
+        self.open(browser, "kuoppa.html")
+        self.assertEqual(folder_file(browser, "tilasto.dat"), statistics)
+
+    def test_a_course_drawn_in_the_editor_plays_in_the_game_and_can_be_downloaded(self):
+        # A wall from (105,105) to (205,105) and a hole at (205,155), saved as TESTI.
+        editor = "+0.5 key PgDn *20\nkey +\nkey Right *20\nkey +\nkey Down *10\nkey 1\n" \
+                 "key t\ntype TESTI\nkey Enter\n"
+        browser = self.browser()
+        self.open(browser, "vallimo.html")
+        browser.pump(0.5)
+        for _ in range(20):
+            browser.key("PageDown", "PageDown", None, 34)
+        browser.key("+", "Minus", "+", 187)
+        browser.arrow("Right", 20)
+        browser.key("+", "Minus", "+", 187)
+        browser.arrow("Down", 10)
+        browser.type("1t")
+        browser.pump(0.5)
+        browser.type("TESTI")
+        browser.enter()
+        browser.pump(1.0)
+        native_editor = native_shot("vallimo", [], editor + "+1 shot final.png\n")
+        self.assertIsNone(differing_pixels(browser.canvas_rgb(), native_editor))
+        browser.escape()
+        browser.type("k")
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the editor to end")
+        saved = {name: folder_file(browser, name) for name in ("TESTI.kv2", "TESTI.kv1")}
+        for name, data in saved.items():
+            self.assertEqual(len(data or ""), 56018, name)
+
+        # The game page plays it, as the native game plays the same files.
+        game = "type 1\nkey Enter\n+1 key Space\n+1 shot final.png\n"
+        course = [(name, data.encode("latin-1")) for name, data in saved.items()]
+        browser = self.browser()
+        self.open(browser, "kuoppa.html", "*TESTI")
+        self.play_opening(browser)
+        self.assertIsNone(differing_pixels(browser.canvas_rgb(),
+                                           native_shot("kuoppa", ["*TESTI"], game, course)))
+
+        # The file list offers both files for download, with the bytes of the folder.
+        downloads = browser.evaluate("""Promise.all(
+            [...document.querySelectorAll('#file-list a[download]')].map(async (a) =>
+              [a.download, (await (await fetch(a.href)).arrayBuffer()).byteLength]))""")
+        offered = dict(downloads)
+        self.assertEqual(offered.get("TESTI.kv1"), 56018, offered)
+        self.assertEqual(offered.get("TESTI.kv2"), 56018, offered)
+        self.assertIn("tilasto.dat" if "tilasto.dat" in offered else "radat.dat", offered)
+
+    def test_an_uploaded_pair_plays_and_a_broken_one_shows_the_error_screen(self):
+        with open(os.path.join(DIST, "VINO.kv2"), "rb") as f:
+            upper = f.read()
+        with open(os.path.join(DIST, "VINO.kv1"), "rb") as f:
+            lower = f.read()
+        uploads = tempfile.mkdtemp(prefix="kuoppala-upload-")
+        self.addCleanup(shutil.rmtree, uploads, True)
+        files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "RIKKI.kv1": b"x" * 9}
+        for name, data in files.items():
+            with open(os.path.join(uploads, name), "wb") as f:
+                f.write(data)
+        browser = self.browser()
+        self.open(browser, "kuoppa.html")
+        document = browser.page("DOM.getDocument")["root"]["nodeId"]
+        node = browser.page("DOM.querySelector", nodeId=document, selector="#upload")["nodeId"]
+        browser.page("DOM.setFileInputFiles", nodeId=node,
+                     files=[os.path.join(uploads, name) for name in files])
+        browser.wait_for("document.getElementById('files-status').textContent.includes('OMA')",
+                         timeout=10, what="the upload")
+        self.assertEqual(folder_file(browser, "RIKKI.kv1"), "x" * 9)
+
+        game = "type 1\nkey Enter\n+1 key Space\n+1 shot final.png\n"
+        browser = self.browser()
+        self.open(browser, "kuoppa.html", "*OMA")
+        self.play_opening(browser)
+        pair = [("OMA.kv2", files["OMA.kv2"]), ("OMA.kv1", files["OMA.kv1"])]
+        self.assertIsNone(differing_pixels(browser.canvas_rgb(),
+                                           native_shot("kuoppa", ["*OMA"], game, pair)))
+
+        # The broken pair: the game's error screen (54, a short file), a key, and the end, as
+        # natively; the page stays whole.
+        browser = self.browser()
+        self.open(browser, "kuoppa.html", "*RIKKI")
+        self.play_opening(browser)
+        self.assertEqual(browser.evaluate("kuoppalaPage.state"), "running")
+        browser.type("x")
+        browser.pump(1.0)
+        browser.type("x")  # the last text screen stays up until a key, as in a native window
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        pair = [("RIKKI.kv2", files["RIKKI.kv2"]), ("RIKKI.kv1", files["RIKKI.kv1"])]
+        status, output = native_run("kuoppa", ["*RIKKI"],
+                                    "type 1\nkey Enter\n+1 key Space\n+1 key x\n", pair)
+        self.assertEqual(browser.evaluate("kuoppalaPage.status"), status)
+        self.assertEqual(browser.console[-1], output.strip())
+        self.assertTrue(browser.evaluate("!document.getElementById('ended').hidden"))
+
+    def play_opening(self, browser):
+        """One player, the title screen ended by a key, a second to settle."""
+        browser.pump(0.5)
+        browser.type("1")
+        browser.enter()
+        browser.pump(1.0)
+        browser.type(" ")
+        browser.pump(1.0)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit("usage: web_test.py SITE_DIR NATIVE_DIST_DIR")
+    SITE, DIST = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    result = unittest.main(argv=[sys.argv[0], *sys.argv[3:]], exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
