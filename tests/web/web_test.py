@@ -163,6 +163,25 @@ class WebEdition(unittest.TestCase):
                                            "+4 shot final.png\n")
         self.assertIsNone(differing_pixels(page, native))
 
+    def test_the_mouse_sets_power_and_direction_and_strikes_as_natively(self):
+        # Three presses on the power bar (power 8), six on the dial (30 degrees anticlockwise)
+        # and one on the course, which strikes; then the pointer leaves the picture.
+        presses = [(165, 407)] * 3 + [(30, 405)] * 6 + [(300, 100)]
+        browser = self.browser()
+        self.open(browser, "kuoppa.html")
+        self.play_opening(browser)
+        left, top = browser.evaluate("(() => { const r = document.getElementById('canvas')"
+                                     ".getBoundingClientRect(); return [r.x, r.y]; })()")
+        for x, y in presses:
+            browser.click(left + x + 0.5, top + y + 0.5)
+        browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=left + 700, y=top + 10)
+        browser.pump(4.0)
+        script = "type 1\nkey Enter\n+1 key Space\n+1 wait 0\n"
+        for x, y in presses:
+            script += f"mouse {x} {y} 1\nmouse {x} {y} 0\n"
+        native = native_shot("kuoppa", [], script + "+4 shot final.png\n")
+        self.assertIsNone(differing_pixels(browser.canvas_rgb(), native))
+
     def test_a_whole_game_keeps_its_statistics_across_a_reload(self):
         browser = self.browser()
         self.open(browser, "kuoppa.html", "*SUORA")
@@ -180,7 +199,7 @@ class WebEdition(unittest.TestCase):
         browser.pump(8)
         browser.enter()  # the standings
         browser.pump(1.5)
-        browser.type("Selain")
+        browser.type("S\u00e4l\u00e4in")  # typed letters reach the program in code page 437
         browser.enter()
         browser.pump(2)
         browser.type(" ")  # the statistics screen stays up until a key
@@ -191,7 +210,7 @@ class WebEdition(unittest.TestCase):
         statistics = folder_file(browser, "tilasto.dat")
         self.assertIsNotNone(statistics)
         self.assertIn(record, statistics)
-        self.assertIn("* Selain       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n", statistics)
+        self.assertIn("* S\x84l\x84in       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n", statistics)
 
         browser = self.browser()  # a new browser on the same storage: a reload
         self.open(browser, "kuoppa.html")
