@@ -167,7 +167,8 @@
     if (!filesReady) return;
     for (const url of links.splice(0)) URL.revokeObjectURL(url);
     fileList.replaceChildren();
-    const names = folderNames().filter((n) => !n.startsWith('.')).sort();
+    const names = folderNames().filter((n) => !n.startsWith('.'))
+      .sort((a, b) => a.localeCompare(b, 'fi', { sensitivity: 'base' }));
     for (const name of names) {
       const path = folder + '/' + name;
       if (!FS.isFile(FS.stat(path).mode)) continue;
