@@ -44,7 +44,7 @@ build_web() {
     cmake -S . -B build -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs" --target distribution courses
     export NODE_PATH=/usr/share/nodejs
-    echo "Building SDL2 for the browser (the first time takes some minutes)"
+    echo "Building SDL2 for the browser (once)"
     tools/web/build_sdl2.sh build-web/sdl2-work build-web/sdl2
     emcmake cmake -S . -B build-web/programs -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DKUOPPALA_SDL2_PREFIX="$PWD/build-web/sdl2" -DKUOPPALA_WEB_DATA_DIR="$PWD/build/dist" \

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Builds SDL2 for the browser from Debian's own source package (Debian ships no emscripten
-# ports, and nothing else may be downloaded), into PREFIX:
+# ports, and nothing else may be downloaded), into PREFIX/include/SDL2 and PREFIX/lib:
 #   tools/web/build_sdl2.sh WORK_DIR PREFIX
-# The result is kept: a PREFIX that already holds the library is left as it is.
+# SDL's own configuration for emscripten (include/SDL_config_emscripten.h) is used as it is,
+# so no configure step runs: the sources of the parts the browser has are compiled directly.
+# A PREFIX that already holds the library of the same source version is left as it is.
 set -euo pipefail
 work=$1
 prefix=$2
-if [ -f "$prefix/lib/libSDL2.a" ] && [ -f "$prefix/.kuoppala-sdl2-version" ]; then
-    exit 0
-fi
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$work" "$prefix"
 work=$(cd "$work" && pwd)
@@ -35,17 +34,41 @@ fi
 apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
              -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
              -o APT::Sandbox::User=root)
+version=$(dpkg-query -W -f='${Version}' libsdl2-dev 2>/dev/null || true)
+if [ -n "$version" ] && [ -f "$prefix/lib/libSDL2.a" ] &&
+   [ "$(cat "$prefix/.kuoppala-sdl2-version" 2>/dev/null)" = "$version" ]; then
+    exit 0
+fi
 apt-get "${apt_options[@]}" -qq update
 rm -rf "$work/source"
 mkdir -p "$work/source"
-(cd "$work/source" && apt-get "${apt_options[@]}" -qq source --download-only libsdl2 >/dev/null)
+# The source of the same version as the machine's libsdl2-dev, when there is one.
+(cd "$work/source" &&
+ apt-get "${apt_options[@]}" -qq source --download-only "libsdl2${version:+=$version}" >/dev/null)
 (cd "$work/source" && dpkg-source --no-check -x ./*.dsc sdl2 >/dev/null)
+source=$work/source/sdl2
 
-# Only what the programs use: video (a 2D canvas), events, audio (Web Audio), timers.
-emcmake cmake -S "$work/source/sdl2" -B "$work/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >"$work/sdl2-configure.log" 2>&1 ||
-    { tail -40 "$work/sdl2-configure.log" >&2; exit 1; }
-ninja -C "$work/sdl2-build" install >"$work/sdl2-build.log" 2>&1 ||
-    { tail -40 "$work/sdl2-build.log" >&2; exit 1; }
-ls "$work/source" | sed -n 's/\.dsc$//p' > "$prefix/.kuoppala-sdl2-version"
+# The parts the browser has: Web Audio, the canvas (software and OpenGL ES 2 renderers), the
+# page's events, timers; no threads, no haptics, no HID devices.
+parts=". atomic audio audio/emscripten audio/dummy audio/disk cpuinfo dynapi events file
+       filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten joystick/virtual
+       loadso/dlopen locale locale/emscripten misc misc/emscripten power power/emscripten
+       render render/software render/opengles2 sensor sensor/dummy stdlib thread
+       thread/generic timer timer/unix video video/emscripten video/yuv2rgb"
+objects=$work/objects
+rm -rf "$objects"
+mkdir -p "$objects"
+for part in $parts; do
+    for file in "$source/src/$part"/*.c; do
+        [ -f "$file" ] || continue
+        name=${file#"$source/src/"}
+        name=${name#./}
+        printf '%s\n%s\n' "$file" "$objects/${name//\//_}.o"
+    done
+done | xargs -d '\n' -n 2 -P "$(nproc)" sh -c \
+    'emcc -c "$0" -o "$1" -O2 -w -I"'"$source"'/include" || { echo "build_sdl2: $0 failed" >&2; exit 255; }'
+rm -rf "$prefix/include/SDL2" "$prefix/lib/libSDL2.a"
+mkdir -p "$prefix/include/SDL2" "$prefix/lib"
+cp "$source/include/"*.h "$prefix/include/SDL2/"
+emar rcs "$prefix/lib/libSDL2.a" "$objects"/*.o
+ls "$work/source" | sed -n 's/^libsdl2_\(.*\)\.dsc$/\1/p' > "$prefix/.kuoppala-sdl2-version"
