@@ -46,9 +46,11 @@ build_web() {
     export NODE_PATH=/usr/share/nodejs
     echo "Building SDL2 for the browser (once)"
     tools/web/build_sdl2.sh build-web/sdl2-work build-web/sdl2
+    mkdir -p build-web
     emcmake cmake -S . -B build-web/programs -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DKUOPPALA_SDL2_PREFIX="$PWD/build-web/sdl2" -DKUOPPALA_WEB_DATA_DIR="$PWD/build/dist" \
-        -DKUOPPALA_SITE_DIR="$PWD/build-web/site" -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF >/dev/null
+        -DKUOPPALA_SITE_DIR="$PWD/build-web/site" -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF \
+        >build-web/configure.log 2>&1 || { cat build-web/configure.log >&2; exit 1; }
     cmake --build build-web/programs -j "$jobs"
 }
 

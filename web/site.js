@@ -57,6 +57,19 @@
     window.addEventListener(type, () => { if (wakeInput) wakeInput(); }, true);
   }
 
+  // Num Lock as the keypad's keys show it: with the lock on they give digits and the decimal
+  // point, with it off the cursor keys they double (the program reads the lock at each key).
+  // SDL keeps the browser from making the keypad's characters, so the page notes them too.
+  let numLock = false;
+  let keypadText = '';
+  for (const type of ['keydown', 'keyup']) {
+    window.addEventListener(type, (event) => {
+      if (!/^Numpad[0-9]$|^NumpadDecimal$/.test(event.code)) return;
+      numLock = /^[0-9.,]$/.test(event.key);
+      if (type === 'keydown') keypadText = numLock ? event.key : '';
+    }, true);
+  }
+
   // Keys that would move the focus, go back or scroll are the program's while it runs.
   const programKeys = new Set(['Tab', 'Backspace', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
                                'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'F11']);
@@ -317,6 +330,8 @@
     kuoppalaSleep: sleep,
     kuoppalaWaitInput: waitInput,
     kuoppalaFilesChanged: () => changed.size > 0,
+    kuoppalaNumLock: () => numLock,
+    kuoppalaKeypadText: () => keypadText,
     kuoppalaKeepFiles: keepFiles,
     kuoppalaToggleFullscreen: toggleFullscreen,
   };

@@ -166,9 +166,9 @@ class Browser:
         self.wait_for("window.kuoppalaPage && window.kuoppalaPage.state !== 'loading'",
                       timeout=60, what="the program to start")
 
-    def key(self, key, code=None, text=None, key_code=None, modifiers=0):
+    def key(self, key, code=None, text=None, key_code=None, modifiers=0, location=0):
         code = code or key
-        params = {"key": key, "code": code, "modifiers": modifiers,
+        params = {"key": key, "code": code, "modifiers": modifiers, "location": location,
                   "windowsVirtualKeyCode": key_code or 0, "nativeVirtualKeyCode": key_code or 0}
         if text is not None:
             self.page("Input.dispatchKeyEvent", type="keyDown", text=text,
@@ -189,6 +189,16 @@ class Browser:
                 self.key(" ", "Space", " ", 32)
             else:
                 self.key(ch, "", ch, 0)
+
+    def keypad(self, digit, num_lock):
+        """A key of the numeric keypad as a keyboard sends it with Num Lock on or off."""
+        off = {0: ("Insert", 45), 1: ("End", 35), 2: ("ArrowDown", 40), 3: ("PageDown", 34),
+               4: ("ArrowLeft", 37), 5: ("Clear", 12), 6: ("ArrowRight", 39), 7: ("Home", 36),
+               8: ("ArrowUp", 38), 9: ("PageUp", 33)}
+        if num_lock:
+            self.key(str(digit), f"Numpad{digit}", str(digit), 96 + digit, location=3)
+        else:
+            self.key(off[digit][0], f"Numpad{digit}", None, off[digit][1], location=3)
 
     def enter(self):
         self.key("Enter", "Enter", "\r", 13)

@@ -151,7 +151,7 @@ class WebEdition(unittest.TestCase):
         browser = self.browser()
         self.open(browser, "kuoppa.html")
         browser.pump(0.5)
-        browser.type("1")
+        browser.keypad(1, num_lock=True)  # the number of players from the keypad
         browser.enter()
         browser.pump(1.0)
         browser.type(" ")
@@ -159,8 +159,8 @@ class WebEdition(unittest.TestCase):
         browser.enter()
         browser.pump(4.0)
         page = browser.canvas_rgb()
-        native = native_shot("kuoppa", [], "type 1\nkey Enter\n+1 key Space\n+1 key Enter\n"
-                                           "+4 shot final.png\n")
+        native = native_shot("kuoppa", [], "numlock on\nkey Kp1\nkey Enter\n+1 key Space\n"
+                                           "+1 key Enter\n+4 shot final.png\n")
         self.assertIsNone(differing_pixels(page, native))
 
     def test_the_mouse_sets_power_and_direction_and_strikes_as_natively(self):
@@ -217,13 +217,16 @@ class WebEdition(unittest.TestCase):
         self.assertEqual(folder_file(browser, "tilasto.dat"), statistics)
 
     def test_a_course_drawn_in_the_editor_plays_in_the_game_and_can_be_downloaded(self):
-        # A wall from (105,105) to (205,105) and a hole at (205,155), saved as TESTI.
-        editor = "+0.5 key PgDn *20\nkey +\nkey Right *20\nkey +\nkey Down *10\nkey 1\n" \
-                 "key t\ntype TESTI\nkey Enter\n"
+        # A wall from (105,105) to (205,105) and a hole at (205,155), saved as TESTI; the
+        # cursor moves down and right with the keypad (Num Lock off) and the PgDn key.
+        editor = "+0.5 key Kp3 *10\nkey PgDn *10\nkey +\nkey Right *20\nkey +\n" \
+                 "key Down *10\nkey 1\nkey t\ntype TESTI\nkey Enter\n"
         browser = self.browser()
         self.open(browser, "vallimo.html")
         browser.pump(0.5)
-        for _ in range(20):
+        for _ in range(10):
+            browser.keypad(3, num_lock=False)
+        for _ in range(10):
             browser.key("PageDown", "PageDown", None, 34)
         browser.key("+", "Minus", "+", 187)
         browser.arrow("Right", 20)

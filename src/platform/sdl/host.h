@@ -5,6 +5,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 namespace kuoppala::host {
 
 // Lets at least `seconds` pass (natively a thread sleep; in a page a yield to the page that
@@ -20,6 +22,14 @@ bool page_sizes_picture();
 
 // F11 / Alt+Enter: the window's fullscreen natively, the page's in a browser.
 void toggle_fullscreen(SDL_Window* window);
+
+// Whether Num Lock was on for this key event (a page learns it from the event itself: SDL in a
+// browser never knows the lock's state).
+bool num_lock(const SDL_KeyboardEvent& event);
+
+// The text of a keypad key that will never arrive as text input, or "". In a page SDL keeps
+// the browser from making the characters of keypad keys, so the page notes them itself.
+std::string lost_keypad_text(const SDL_KeyboardEvent& event);
 
 // Makes the files the program wrote since the last call persistent (a browser keeps a page's
 // files in memory until they are written back to its storage; natively nothing to do).

@@ -15,6 +15,14 @@ EM_ASYNC_JS(void, page_sleep_ms, (double ms), { await Module.kuoppalaSleep(ms); 
 // Resumes at the next input or window event of the page, or after `ms` (negative: no limit).
 EM_ASYNC_JS(void, page_wait_input_ms, (double ms), { await Module.kuoppalaWaitInput(ms); });
 
+EM_JS(int, page_num_lock, (), { return Module.kuoppalaNumLock() ? 1 : 0; });
+
+// The character of the last keypad key pressed with Num Lock on (a digit, "." or ","), or 0.
+EM_JS(int, page_keypad_character, (), {
+    const text = Module.kuoppalaKeypadText();
+    return text ? text.charCodeAt(0) : 0;
+});
+
 EM_JS(int, page_files_changed, (), { return Module.kuoppalaFilesChanged() ? 1 : 0; });
 
 // Writes the working folder back to the browser's storage and resumes when it is done.
@@ -54,6 +62,22 @@ bool page_sizes_picture() {
 
 void toggle_fullscreen(SDL_Window*) {
     page_toggle_fullscreen();
+}
+
+// The page notes the lock from the last keypad key (its key is a digit only with Num Lock on);
+// the event is handled within a millisecond of its arrival, long before the lock can change.
+bool num_lock(const SDL_KeyboardEvent&) {
+    return page_num_lock() != 0;
+}
+
+std::string lost_keypad_text(const SDL_KeyboardEvent& event) {
+    const SDL_Scancode code = event.keysym.scancode;
+    const bool keypad_character = (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) ||
+                                  code == SDL_SCANCODE_KP_PERIOD;
+    if (!keypad_character || !num_lock(event)) return {};
+    const int character = page_keypad_character();
+    if (character <= 0 || character >= 0x80) return {};
+    return std::string(1, static_cast<char>(character));
 }
 
 void keep_files() {

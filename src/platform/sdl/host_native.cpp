@@ -24,6 +24,14 @@ void toggle_fullscreen(SDL_Window* window) {
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+bool num_lock(const SDL_KeyboardEvent& event) {
+    return (event.keysym.mod & KMOD_NUM) != 0;
+}
+
+std::string lost_keypad_text(const SDL_KeyboardEvent&) {
+    return {};
+}
+
 void keep_files() {}
 
 }  // namespace kuoppala::host

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_events.h"
 
 #include "platform/frame.h"
+#include "platform/sdl/host.h"
 
 namespace kuoppala {
 
@@ -186,7 +187,7 @@ KeyPress sdl_key_press(const SDL_KeyboardEvent& event) {
     // under the keycodes of the cursor keys they double.
     press.key = keypad_key(event.keysym.scancode);
     if (press.key == PhysicalKey::other) press.key = keycode_key(event.keysym.sym);
-    press.num_lock = (event.keysym.mod & KMOD_NUM) != 0;
+    press.num_lock = host::num_lock(event);
     press.repeat = event.repeat != 0;
     return press;
 }
@@ -199,6 +200,9 @@ SdlEventEffect handle_sdl_event(InputState& input, const SDL_Event& event,
                 return event.key.repeat ? SdlEventEffect::none : SdlEventEffect::toggle_fullscreen;
             }
             translate_key_press(input, sdl_key_press(event.key));
+            if (const std::string text = host::lost_keypad_text(event.key); !text.empty()) {
+                translate_text_input(input, text.c_str());
+            }
             return SdlEventEffect::input;
         case SDL_TEXTINPUT:
             translate_text_input(input, event.text.text);
