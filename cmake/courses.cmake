@@ -1,4 +1,5 @@
-# The shipped courses. Each course NAME listed in data/radat.dat (the playing order) has its
+# The shipped courses. Each course NAME listed in one of the shipped course lists (radat.dat, the
+# default round of the first nine; toinen.dat, the second nine; kaikki.dat, all eighteen) has its
 # source in data/courses/NAME.txt: an input script for the editor that draws the course with the
 # editor's own tools and saves it under NAME. The build runs the real vallimo headless on each
 # script in a scratch directory and copies the pair NAME.kv2 / NAME.kv1 into the distribution,
@@ -31,21 +32,30 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-file(STRINGS ${CMAKE_SOURCE_DIR}/data/radat.dat kuoppala_course_lines)
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_SOURCE_DIR}/data/radat.dat)
+set(KUOPPALA_COURSE_LISTS radat.dat toinen.dat kaikki.dat)
 set(kuoppala_course_files)
 set(KUOPPALA_COURSE_NAMES)
-foreach(line ${kuoppala_course_lines})
-  string(STRIP "${line}" name)
-  if(name STREQUAL "")
-    continue()
-  endif()
-  list(APPEND KUOPPALA_COURSE_NAMES ${name})
+foreach(list_file ${KUOPPALA_COURSE_LISTS})
+  file(STRINGS ${CMAKE_SOURCE_DIR}/data/${list_file} kuoppala_course_lines)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/data/${list_file})
+  foreach(line ${kuoppala_course_lines})
+    string(STRIP "${line}" name)
+    if(name STREQUAL "")
+      continue()
+    endif()
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/data/courses/${name}.txt)
+      message(FATAL_ERROR
+              "data/${list_file} lists ${name}, but data/courses/${name}.txt is missing")
+    endif()
+    # A course in several lists is drawn once.
+    if(NOT name IN_LIST KUOPPALA_COURSE_NAMES)
+      list(APPEND KUOPPALA_COURSE_NAMES ${name})
+    endif()
+  endforeach()
+endforeach()
+foreach(name ${KUOPPALA_COURSE_NAMES})
   set(script ${CMAKE_SOURCE_DIR}/data/courses/${name}.txt)
-  if(NOT EXISTS ${script})
-    message(FATAL_ERROR "data/radat.dat lists ${name}, but data/courses/${name}.txt is missing")
-  endif()
   set(outputs ${KUOPPALA_DIST_DIR}/${name}.kv2 ${KUOPPALA_DIST_DIR}/${name}.kv1)
   add_custom_command(
     OUTPUT ${outputs}

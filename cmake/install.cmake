@@ -1,5 +1,5 @@
 # Installation (cmake --install): the three programs, the launcher `kuoppala` that gives each
-# user a working directory of their own, the shipped data (start-up data, course list,
+# user a working directory of their own, the shipped data (start-up data, course lists,
 # pictures, courses) and the desktop entries of the game and the editor.
 include(GNUInstallDirs)
 
@@ -15,7 +15,7 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/kuoppala DESTINATION ${CMAKE_INSTA
 
 # Exactly the shipped files: a distribution directory that someone has played or drawn in
 # also holds their statistics and courses, which stay out of the installation.
-set(kuoppala_install_data kuoppa.dat radat.dat kuva.001 kuva.002 kuva.003 kuva.004)
+set(kuoppala_install_data kuoppa.dat ${KUOPPALA_COURSE_LISTS} kuva.001 kuva.002 kuva.003 kuva.004)
 foreach(name ${KUOPPALA_COURSE_NAMES})
   list(APPEND kuoppala_install_data ${name}.kv2 ${name}.kv1)
 endforeach()

@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 dist=$build/dist
-for program in kuoppa vallimo; do
-    if [ ! -x "$dist/$program" ]; then
-        echo "screenshots: $dist/$program is missing; build first (./kuoppala.sh test)" >&2
+sheet_tool=$build/tools/contact_sheet/contact_sheet
+for program in "$dist/kuoppa" "$dist/vallimo" "$sheet_tool"; do
+    if [ ! -x "$program" ]; then
+        echo "screenshots: $program is missing; build first (./kuoppala.sh test)" >&2
         exit 1
     fi
 done
@@ -53,7 +54,19 @@ key Enter
 # band running to the cursor.
 run vallimo $'key l\ntype SOKKELO\nkey Enter\nkey PgDn *33\nkey +\nkey Right *10\nshot editor.png'
 
-for shot in title play standings editor; do
+# All eighteen courses in playing order (kaikki.dat), each as its first turn shows it, on one
+# contact sheet, three to a row.
+courses=()
+while IFS= read -r line; do
+    name=${line%$'\r'}
+    [ -n "$name" ] || continue
+    run kuoppa $'type 1\nkey Enter\n+0.3 key Space\n+0.5 shot '"course-$name.png" "*$name"
+    courses+=("$work/course-$name.png")
+done < "$dist/kaikki.dat"
+"$sheet_tool" "$work/courses.png" 3 "${courses[@]}"
+
+for shot in title play standings editor courses; do
     cp -- "$work/$shot.png" "$docs/$shot.png"
 done
-echo "screenshots: wrote docs/title.png docs/play.png docs/standings.png docs/editor.png"
+echo "screenshots: wrote docs/title.png docs/play.png docs/standings.png docs/editor.png" \
+    "docs/courses.png"

@@ -1,11 +1,13 @@
 // The shipped courses, the course checker and the launcher: every course of the distribution is
-// safe and can be holed within its par; a whole round of the nine courses played from a copy of
-// the distribution with the strokes the checker found; the checker's verdicts on small courses
+// safe and can be holed within its par, and none of the second nine in one stroke; a whole round
+// of all eighteen courses played from a copy of the distribution with the strokes the checker
+// found; the checker's verdicts on small courses
 // drawn here; and the launcher's directory of the user's own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "e2e_support.h"
@@ -81,11 +83,12 @@ std::map<std::string, Verdict> parse_report(const std::string& report) {
     return verdicts;
 }
 
-// The courses in playing order, as the shipped list gives them.
-std::vector<std::string> shipped_courses() {
+// The courses in playing order, as a shipped list gives them: radat.dat the first nine (the
+// default round), toinen.dat the second nine, kaikki.dat all eighteen.
+std::vector<std::string> shipped_courses(const std::string& list) {
     std::vector<std::string> names;
-    for (std::string line : e2e::split_lines(
-             e2e::read_file_text(fs::path(PROJECT_SOURCE_DIR) / "data" / "radat.dat"))) {
+    for (std::string line :
+         e2e::split_lines(e2e::read_file_text(fs::path(PROJECT_SOURCE_DIR) / "data" / list))) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) names.push_back(line);
     }
@@ -104,8 +107,10 @@ e2e::RunResult run_checker(const fs::path& directory, const std::vector<std::str
     return e2e::run_program(checker, args, "", directory);
 }
 
-TEST(ShippedCourses, every_course_is_safe_and_holed_within_its_par) {
-    const std::vector<std::string> names = shipped_courses();
+// Checks the courses of one list: each safe, holed within its par and in no fewer than
+// `fewest_at_least` strokes.
+void check_courses(const std::string& list, int fewest_at_least) {
+    const std::vector<std::string> names = shipped_courses(list);
     ASSERT_EQ(names.size(), 9u);
     const e2e::RunResult run = run_checker(dist_dir, names);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -118,10 +123,46 @@ TEST(ShippedCourses, every_course_is_safe_and_holed_within_its_par) {
         EXPECT_TRUE(v.passes) << v.text;
         const int par = par_of(name);
         EXPECT_GE(par, 1) << "no par in the course's script";
-        EXPECT_GE(v.fewest, 1) << v.text;
+        EXPECT_GE(v.fewest, fewest_at_least) << v.text;
         EXPECT_LE(v.fewest, par) << v.text;
         EXPECT_EQ(int(v.best.size()), v.fewest) << v.text;
         EXPECT_EQ(v.text.find("yksikään lyönti ei löydä"), std::string::npos) << v.text;
+    }
+}
+
+// One test per nine, so that the two searches can run side by side.
+TEST(ShippedCourses, the_first_nine_are_safe_and_holed_within_their_par) {
+    check_courses("radat.dat", 1);
+}
+
+TEST(ShippedCourses, the_second_nine_are_safe_and_none_is_holed_in_one) {
+    check_courses("toinen.dat", 2);
+}
+
+TEST(ShippedCourses, the_lists_of_both_rounds_and_of_all_eighteen) {
+    const std::vector<std::string> first = shipped_courses("radat.dat"),
+                                   second = shipped_courses("toinen.dat"),
+                                   all = shipped_courses("kaikki.dat");
+    std::vector<std::string> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_EQ(all, both);
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 18u);
+    for (const char* list : {"radat.dat", "toinen.dat", "kaikki.dat"}) {
+        SCOPED_TRACE(list);
+        // Text files of the programs: every line ends in CR LF; the names fit the list editor.
+        const std::string text = e2e::read_file_text(dist_dir / list);
+        EXPECT_EQ(text, e2e::read_file_text(fs::path(PROJECT_SOURCE_DIR) / "data" / list));
+        std::size_t lines = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1), ++lines)
+            EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << at;
+        EXPECT_EQ(lines, list == std::string("kaikki.dat") ? 18u : 9u);
+    }
+    for (const std::string& name : all) {
+        EXPECT_LE(name.size(), 8u) << name;
+        EXPECT_TRUE(fs::exists(dist_dir / (name + ".kv2")) &&
+                    fs::exists(dist_dir / (name + ".kv1")))
+            << name;
     }
 }
 
@@ -138,10 +179,11 @@ std::string aim_and_strike(int& angle, int& power, const Stroke& stroke) {
     return lines + "key Enter\n";
 }
 
-TEST(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statistics) {
+TEST(ShippedCourses, a_whole_round_of_eighteen_from_the_distribution_ends_with_the_statistics) {
     // The checker's ways of holing each course; a search that stops once the holes are found
     // finds the same ones as the full check.
-    const std::vector<std::string> names = shipped_courses();
+    const std::vector<std::string> names = shipped_courses("kaikki.dat");
+    ASSERT_EQ(names.size(), 18u);
     std::vector<std::string> args = {"--syvyys", "1"};
     args.insert(args.end(), names.begin(), names.end());
     const e2e::RunResult check = run_checker(dist_dir, args);
@@ -151,8 +193,9 @@ TEST(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statistic
     fs::copy(dist_dir, dir.path, fs::copy_options::recursive);
     ASSERT_FALSE(fs::exists(dir / "tilasto.dat"));
 
-    // One player plays the nine holes with the strokes the checker found; a full-power roll
-    // takes four seconds, the holed ball's tune and pause three, then the standings want Enter.
+    // One player plays the eighteen holes of kaikki.dat with the strokes the checker found; a
+    // full-power roll takes four seconds, the holed ball's tune and pause three, then the
+    // standings want Enter.
     std::string script = "type 1\nkey Enter\n+0.5 key Space\n";
     int total = 0;
     for (const std::string& name : names) {
@@ -168,8 +211,9 @@ TEST(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statistic
         total += int(v.best.size());
     }
     script += "+1 type Pelaaja\nkey Enter\n+2 key Space\n";
-    const e2e::RunResult game = e2e::run_program((dir / "kuoppa").string(), {}, script, dir.path,
-                                                 {{"KUOPPALA_CLOCK", "2024-06-01 12:00:00"}});
+    const e2e::RunResult game =
+        e2e::run_program((dir / "kuoppa").string(), {"kaikki.dat"}, script, dir.path,
+                         {{"KUOPPALA_CLOCK", "2024-06-01 12:00:00"}});
     ASSERT_EQ(game.status, 0) << game.out << game.err;
 
     // Each hole showed its name in the panel and, once holed, the standings with the strokes
@@ -186,15 +230,15 @@ TEST(ShippedCourses, a_whole_round_from_the_distribution_ends_with_the_statistic
             << standings;
     }
 
-    // One statistics record: date and time of the clock, the name, 9 holes and the strokes.
+    // One statistics record: date and time of the clock, the name, 18 holes and the strokes.
     const std::string stats = e2e::read_file_text(dir / "tilasto.dat");
     const std::string strokes = "  " + std::to_string(total);
-    const std::string tail = " * Pelaaja       Reiki\x84:  9  Ly\x94ntej\x84:" + strokes + " \r\n";
+    const std::string tail = " * Pelaaja       Reiki\x84:  18  Ly\x94ntej\x84:" + strokes + " \r\n";
     EXPECT_EQ(stats.rfind("06-01-2024 * 12:", 0), 0u) << stats;
     EXPECT_EQ(stats.size(), 21 + tail.size()) << stats;
     EXPECT_EQ(stats.substr(21), tail) << stats;
     // The statistics are shown at the end and left on the character screen.
-    EXPECT_NE(game.out.find("* Pelaaja       Reikiä:  9  Lyöntejä:" + strokes + "\n"),
+    EXPECT_NE(game.out.find("* Pelaaja       Reikiä:  18  Lyöntejä:" + strokes + "\n"),
               std::string::npos)
         << game.out;
 }
@@ -356,6 +400,16 @@ TEST(Launcher, gives_each_user_a_directory_of_their_own_and_keeps_it) {
     EXPECT_EQ(e2e::read_file_text(installed.own / "radat.dat"), "VINO\r\n");
     EXPECT_TRUE(fs::exists(installed.own / "SUORA.kv1"));
     EXPECT_NE(e2e::read_file_text(installed.own / "hole.txt").find("VINO"), std::string::npos);
+
+    // Both rounds are offered: a list named on the command line is played from the same
+    // directory, the second nine from PORTTI on, all eighteen from SUORA on.
+    for (const auto& [list, first] :
+         {std::pair{"toinen.dat", "PORTTI"}, std::pair{"kaikki.dat", "SUORA"}}) {
+        run = installed.run({list}, first_hole);
+        EXPECT_EQ(run.status, 3) << run.err;
+        const std::string panel = e2e::read_file_text(installed.own / "hole.txt");
+        EXPECT_NE(panel.find(first), std::string::npos) << list << "\n" << panel;
+    }
 
     // The editor and the checker work in the same directory; arguments pass through.
     run = installed.run({"--editori"}, "shot editor.txt\n");
