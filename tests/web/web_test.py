@@ -73,8 +73,9 @@ def native_shot(program, args, script, files=()):
     return native_run(program, args, script, files, "final.png")
 
 
-def native_run(program, args, script, files=(), shot=None):
-    """The exit status and standard output of a native headless run, or its shot."""
+def native_run(program, args, script, files=(), shot=None, written=None):
+    """The exit status and standard output of a native headless run, or its shot, or the
+    bytes of a file it wrote."""
     work = tempfile.mkdtemp(prefix="kuoppala-native-")
     try:
         for name in os.listdir(DIST):
@@ -91,6 +92,9 @@ def native_run(program, args, script, files=(), shot=None):
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
         if shot:
             return read_indexed_png(os.path.join(work, shot))
+        if written:
+            with open(os.path.join(work, written), "rb") as f:
+                return f.read()
         return run.returncode, run.stdout.decode("utf-8")
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -263,6 +267,33 @@ class WebEdition(unittest.TestCase):
         self.assertEqual(offered.get("TESTI.kv1"), 56018, offered)
         self.assertEqual(offered.get("TESTI.kv2"), 56018, offered)
         self.assertIn("tilasto.dat" if "tilasto.dat" in offered else "radat.dat", offered)
+
+    def test_a_list_composed_in_the_course_list_editor_plays_in_the_game(self):
+        # The first course of the listing and the one to its right, saved as the list "omat".
+        browser = self.browser()
+        self.open(browser, "vallimo.html", "%23")
+        browser.pump(0.5)
+        browser.type(" ")
+        browser.arrow("Right")
+        browser.type(" ")
+        browser.escape()
+        browser.pump(0.3)
+        browser.type("omat")
+        browser.enter()
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the editor to end")
+        native_list = native_run("vallimo", ["#"], "+0.5 key Space\nkey Right\nkey Space\n"
+                                 "key Esc\n+0.3 type omat\nkey Enter\n+0.5 shot final.txt\n",
+                                 written="omat")
+        composed = folder_file(browser, "omat")
+        self.assertEqual(composed.encode("latin-1"), native_list)
+        self.assertEqual(folder_file(browser, "#temppi#.dir"), None)
+
+        game = "type 1\nkey Enter\n+1 key Space\n+1 shot final.png\n"
+        browser = self.browser()
+        self.open(browser, "kuoppa.html", "omat")
+        self.play_opening(browser)
+        self.assertIsNone(differing_pixels(browser.canvas_rgb(), native_shot(
+            "kuoppa", ["omat"], game, [("omat", native_list)])))
 
     def test_an_uploaded_pair_plays_and_a_broken_one_shows_the_error_screen(self):
         with open(os.path.join(DIST, "VINO.kv2"), "rb") as f:
