@@ -1,5 +1,6 @@
 // The real window's host natively: thread sleeps, SDL's own event wait, the window's fullscreen.
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/sdl/host.h"
@@ -10,7 +11,20 @@ void sleep_s(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// Video drivers without a window system (dummy, offscreen) get no events but the quit of a
+// signal, and SDL would look for them every millisecond: such a wait is slept out instead.
+bool events_only_from_signals() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
 int wait_event(SDL_Event& event, int timeout_ms) {
+    if (timeout_ms >= 0 && events_only_from_signals()) {
+        if (SDL_PollEvent(&event)) return 1;
+        sleep_s(timeout_ms / 1000.0);
+        return SDL_PollEvent(&event);
+    }
     return timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
 }
 

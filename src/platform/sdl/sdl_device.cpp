@@ -13,6 +13,7 @@
 
 #include "platform/frame_render.h"
 #include "platform/local_time.h"
+#include "platform/pacing.h"
 #include "platform/program_exit.h"
 #include "platform/sdl/host.h"
 #include "platform/sdl/sdl_events.h"
@@ -26,12 +27,8 @@ namespace {
 constexpr double frame_interval_s = 1.0 / 60.0;
 // Blinking characters and the text cursor: on for half of a 0.5 s period.
 constexpr double blink_period_s = 0.5;
-// When the ball's pauses fall this far behind the clock (the program was busy elsewhere), the
-// schedule starts afresh instead of racing to catch up.
-constexpr double pause_slack_s = 0.02;
 // pump() looks at the window's events at most this often; it may be called in tight loops.
 constexpr double event_poll_interval_s = 0.002;
-constexpr double idle_poll_s = 0.001;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 static_assert(sizeof(TextCell) == 2, "cells are compared with memcmp");
@@ -130,6 +127,8 @@ private:
     bool deliver_script();
     void pump_all(bool rate_limited);
     bool wait_until(double deadline_s, bool end_when_used_up);
+    double next_due_s(double now) const;
+    void wait_for_input_until(double until_s);
     void rest_until(double until_s);
 
     bool blink_on(double now) const { return std::fmod(now, blink_period_s) < blink_period_s / 2; }
@@ -165,7 +164,8 @@ private:
     Uint64 start_counter_ = 0;
     double counter_frequency_hz_ = 1;
     double last_event_poll_s_ = -infinity;
-    double pause_due_s_ = 0;
+    PauseDebt pause_debt_;
+    double last_change_s_ = -infinity;  // when a present last found the picture changed
     double sound_end_s_ = 0;
 
     const Frame* frame_ = nullptr;
@@ -394,17 +394,45 @@ void SdlDevice::idle_poll() {
     if (!deliver_script()) {
         if (player_ && player_->used_up()) throw ProgramExit{3};
         const InputMark before = mark_of(input);
-        const double until = elapsed_s() + idle_poll_s;
-        if (elapsed_s() - last_event_poll_s_ >= event_poll_interval_s) drain_events();
+        const double now = elapsed_s();
+        if (now - last_event_poll_s_ >= event_poll_interval_s) drain_events();
         if (mark_of(input) == before) {
-            // Asking the window system for events costs more than a short sleep; one look a
-            // millisecond keeps a polling loop near zero CPU and input within a millisecond.
-            const double left = until - elapsed_s();
-            if (left > 0) host::sleep_s(left);
+            // A picture that has stood still for a frame interval is compared with what the
+            // window shows (and shown if it differs); while both agree the poll may wait for
+            // the next event instead of looking again a millisecond later.
+            bool unchanged = false;
+            if (!hold_release_ && now - last_change_s_ >= frame_interval_s) {
+                present(true);
+                unchanged = last_change_s_ < now;
+            }
+            wait_for_input_until(IdleSchedule::wait_until(now, unchanged, last_change_s_,
+                                                          frame_interval_s, next_due_s(now)));
         }
         deliver_script();
     }
     present(false);
+}
+
+// The next time something must happen without input: a script event, a blink of the picture.
+double SdlDevice::next_due_s(double now) const {
+    double due = infinity;
+    if (player_ && !player_->used_up()) due = std::min(due, player_->next_time_s());
+    if (shown_uses_blink_) due = std::min(due, next_blink_change(now));
+    return due;
+}
+
+// Lets time pass until `until_s` or the next window event. Asking the window system for events
+// costs more than a short sleep, so a single poll's millisecond is slept out.
+void SdlDevice::wait_for_input_until(double until_s) {
+    const double left = until_s - elapsed_s();
+    if (left <= 0) return;
+    if (left <= IdleSchedule::poll_s * 1.5) {
+        host::sleep_s(left);
+        return;
+    }
+    SDL_Event event;
+    if (host::wait_event(event, static_cast<int>(std::ceil(left * 1000)))) handle(event);
+    drain_events();
 }
 
 // Waits for window and script events until new input arrives (true) or the deadline passes.
@@ -472,10 +500,9 @@ void SdlDevice::sleep(double seconds) {
 void SdlDevice::pause_passes(double passes) {
     if (!(passes > 0) || !std::isfinite(passes)) return;
     const double now = elapsed_s();
-    if (pause_due_s_ < now - pause_slack_s) pause_due_s_ = now;
-    pause_due_s_ += passes * 1e-6;
-    if (pause_due_s_ - now >= 0.001) {
-        rest_until(pause_due_s_);
+    const double until = pause_debt_.add(now, passes);
+    if (until > now) {
+        rest_until(until);
     } else {
         pump_all(true);
     }
@@ -613,7 +640,10 @@ void SdlDevice::present(bool force) {
     if (!force && now - last_look_s_ < frame_interval_s) return;
     last_look_s_ = now;
     const bool changed = content_changed();
-    if (changed) remember_shown();
+    if (changed) {
+        remember_shown();
+        last_change_s_ = now;
+    }
     const int phase = blink_phase(now);
     if (!changed && phase == presented_phase_ && !window_dirty_) return;
 
