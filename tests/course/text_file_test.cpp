@@ -60,7 +60,8 @@ TEST(TextItems, reading_past_the_end) {
     EXPECT_TRUE(at_end_of_file(one));
     EXPECT_EQ(error_of([&] { read_text_item(one); }), error::input_past_end);
 
-    EXPECT_TRUE(at_end_of_file(text_reader_from("\x1A\r\nA")));
+    TextReader end_byte = text_reader_from("\x1A\r\nA");
+    EXPECT_TRUE(at_end_of_file(end_byte));
 }
 
 TEST(TextItems, numeric_items) {
