@@ -1,5 +1,6 @@
 #include "screen/file_access.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,34 @@ TEST_F(FileAccess, append_adds_whole_buffers_or_nothing) {
     inject_fault("append", "uusi", error::disk_full, 2);
     EXPECT_EQ(error_of([] { append_file("uusi.dat", bytes("abc\r\n")); }), error::disk_full);
     EXPECT_EQ(names_in(), std::vector<std::string>{"tilasto.dat"});
+}
+
+TEST_F(FileAccess, what_is_not_a_regular_file_is_refused_without_waiting) {
+    // Opening a FIFO for reading or writing would wait for its other end.
+    ASSERT_EQ(::mkfifo("putki.kv2", 0644), 0);
+    ASSERT_EQ(::symlink("putki.kv2", "linkki.kv2"), 0);
+    EXPECT_EQ(error_of([] { read_file("PUTKI.KV2", 100); }), error::file_not_found);
+    EXPECT_EQ(error_of([] { read_file("linkki.kv2", 100); }), error::file_not_found);
+    EXPECT_EQ(error_of([] { append_file("putki.kv2", bytes("x\r\n")); }),
+              error::path_file_access_error);
+    // With a reader at its other end the FIFO is still not appended to.
+    const int reader = ::open("putki.kv2", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(error_of([] { append_file("putki.kv2", bytes("x\r\n")); }),
+              error::path_file_access_error);
+    char buffer[4];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "nothing was written into it";
+    ::close(reader);
+    EXPECT_EQ(error_of([] { read_file("/dev/zero", 100); }), error::file_not_found);
+}
+
+TEST_F(FileAccess, reads_stop_at_what_the_reader_asked_for) {
+    write_text("iso.dat", std::string(100000, 'x'));
+    EXPECT_EQ(read_file("iso.dat", 7).size(), 7u);
+    InputFile file = open_input_file("iso.dat");
+    std::uint8_t piece[30000];
+    EXPECT_EQ(read_input(file, piece), sizeof piece);
+    EXPECT_EQ(file.bytes_read, sizeof piece);
 }
 
 TEST_F(FileAccess, read_and_delete_faults) {
