@@ -438,12 +438,15 @@ struct Target {
 Target prepare_target(const std::string& name) {
     check_name(name);
     if (auto fault = fault_for("create", name)) raise_error(fault->error_number);
-    Target target{name, resolve_name(name)};
+    return Target{name, resolve_name(name)};
+}
+
+// Looks at the file being replaced, once any interrupted change to it is finished.
+void check_old_file(Target& target) {
     target.had_old = ::stat(target.path.c_str(), &target.old) == 0;
     if (target.had_old && S_ISDIR(target.old.st_mode)) raise_error(error::path_file_access_error);
     // A read-only file is not replaced, although a rename in a writable directory could.
     if (target.had_old) refuse_read_only(target.path, target.old);
-    return target;
 }
 
 // Finishes an interrupted change before a new one; one that cannot be finished (no space for
@@ -529,6 +532,7 @@ void replace_files(std::span<const FileReplacement> files) {
     for (const Target& target : targets)
         if (directory_part(target.path) != directory) raise_error(error::bad_file_name);
     settle_for_writing(directory);
+    for (Target& target : targets) check_old_file(target);
 
     std::vector<std::string> temps;
     try {
@@ -544,7 +548,7 @@ void replace_files(std::span<const FileReplacement> files) {
         std::vector<journal::Entry> entries;
         for (std::size_t i = 0; i < targets.size(); ++i)
             entries.push_back({journal::Entry::Kind::replace, temps[i].substr(directory.size()),
-                               targets[i].path.substr(directory.size())});
+                               targets[i].path.substr(directory.size()), 0, ""});
         try {
             commit_journal(directory, entries, targets.front().name);
         } catch (const RunError&) {
