@@ -1,6 +1,8 @@
 // File access: names in code page 437 on the program side, UTF-8 on disk; each existing path
 // component matched without regard to letter case; operating-system failures mapped onto the
-// programs' error numbers in one table; replacing through a temporary file and a rename.
+// programs' error numbers in one table; replacing through a temporary file and a rename, several
+// files and appends through the intent journal; reads that never wait and take only what is
+// asked for.
 #include "screen/file_access.h"
 
 #include <dirent.h>

@@ -1,7 +1,8 @@
 // File access for both programs: every file is read, created, replaced, appended and deleted
 // here. Names are relative to the current directory, "\" and "/" both separate directories,
 // and an existing file whose name differs only in letter case is the file meant. Operating-
-// system failures become the programs' error numbers. A test switch makes chosen operations fail.
+// system failures become the programs' error numbers. Replacements and appends survive a crash
+// whole. Two test switches make chosen operations fail or end the program midway.
 #pragma once
 #include <cstdint>
 #include <span>

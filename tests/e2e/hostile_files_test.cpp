@@ -119,6 +119,9 @@ TEST(HostileFiles, every_program_refuses_a_hostile_course_at_once) {
 }
 
 TEST(HostileFiles, the_checker_under_a_memory_limit_reports_instead_of_aborting) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves far more address space than the limit";
+#endif
     e2e::TempDir dir;
     game_e2e::write_hole_course(dir, "paha", 200);
     make_sparse(dir / "paha.kv2", std::uintmax_t(2) << 30);
