@@ -14,8 +14,8 @@ namespace kuoppala {
 // A file opened for reading: read a piece at a time as the items need it (error 53 when
 // missing), so the reader holds no more of it than one piece and the item being read.
 struct TextReader {
-    std::vector<std::uint8_t> bytes;  // the piece read last
-    std::size_t position = 0;         // within `bytes`
+    std::vector<std::uint8_t> bytes;    // the piece read last
+    std::size_t position = 0;           // within `bytes`
     std::unique_ptr<InputFile> source;  // the rest of the file; none for in-memory text
 };
 

@@ -462,8 +462,8 @@ void settle_for_writing(const std::string& directory) {
 // Writes `bytes` to a new temporary file beside the target and syncs it; returns its path.
 // On failure nothing is left behind.
 std::string write_temporary(const Target& target, std::span<const std::uint8_t> bytes) {
-    std::string temp = directory_part(target.path) + std::string(journal::temporary_prefix) +
-                       "XXXXXX";
+    std::string temp =
+        directory_part(target.path) + std::string(journal::temporary_prefix) + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) raise_os_error(errno, Access::create, target.path);
     auto fail = [&](int os_error) {
@@ -501,8 +501,7 @@ void commit_journal(const std::string& directory, const std::vector<journal::Ent
     const std::string text = journal::encode(entries);
     Target journal_target{name, directory + std::string(journal::journal_name)};
     const std::string temp = write_temporary(
-        journal_target,
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        journal_target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (::rename(temp.c_str(), journal_target.path.c_str()) != 0) {
         const int os_error = errno;
         ::unlink(temp.c_str());

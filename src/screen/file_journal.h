@@ -19,10 +19,10 @@ constexpr std::string_view temporary_prefix = ".kuoppala-";
 struct Entry {
     enum class Kind { replace, append };
     Kind kind = Kind::replace;
-    std::string temporary;        // replace: the file that takes the target's place
-    std::string target;           // the file changed (a name within the journal's directory)
-    std::uint64_t old_size = 0;   // append: the target's size before the append
-    std::string appended;         // append: the bytes appended
+    std::string temporary;       // replace: the file that takes the target's place
+    std::string target;          // the file changed (a name within the journal's directory)
+    std::uint64_t old_size = 0;  // append: the target's size before the append
+    std::string appended;        // append: the bytes appended
 };
 
 std::string encode(const std::vector<Entry>& entries);

@@ -179,9 +179,9 @@ TEST(CheckerRoll, half_pixel_positions_at_the_edges_end_as_in_the_game) {
         float target;  // the coordinate the roll ends on
         bool along_x;
     };
-    const Case cases[] = {{180, 0.5f, true},  {180, 1.5f, true},  {180, 2.5f, true},
-                          {0, 636.5f, true},  {0, 637.5f, true},  {90, 0.5f, false},
-                          {90, 1.5f, false},  {90, 2.5f, false}};
+    const Case cases[] = {{180, 0.5f, true}, {180, 1.5f, true}, {180, 2.5f, true},
+                          {0, 636.5f, true}, {0, 637.5f, true}, {90, 0.5f, false},
+                          {90, 1.5f, false}, {90, 2.5f, false}};
     const float power = 2 / 130.0f;
     ASSERT_EQ(130.0f * power, 2.0f);
     int left_screen = 0;

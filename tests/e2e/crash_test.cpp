@@ -24,7 +24,8 @@ const std::string killed_status_text = std::to_string(kuoppala::kill_exit_status
 
 // A copy of everything in `from`, hidden files too, in a directory of its own.
 void copy_into(const e2e::TempDir& from, const e2e::TempDir& to) {
-    fs::copy(from.path, to.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(from.path, to.path,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 std::vector<std::string> temporaries_in(const e2e::TempDir& dir) {
@@ -67,7 +68,8 @@ std::vector<std::uint8_t> course_rows(const e2e::PngIndices& shot) {
 // ---- The course pair
 
 const std::string load_script = "key l\ntype rata\nkey Enter\n+0.2 shot load.png\n";
-const std::string play_script = "type 1\nkey Enter\n+0.3 key Space\n+0.3 shot course.png\nkey Esc\n";
+const std::string play_script =
+    "type 1\nkey Enter\n+0.3 key Space\n+0.3 shot course.png\nkey Esc\n";
 
 // Loads the old pair, adds a hole to each half and saves it again under its name.
 const std::string save_script = load_script + move_cursor(300, 100) + "key 1\n" +
@@ -106,9 +108,8 @@ Readings read_pair(const e2e::TempDir& dir) {
     {
         e2e::TempDir copy;
         copy_into(dir, copy);
-        const auto run =
-            e2e::run_program(checker, {"--syvyys", "1", "--leveys", "1", "-j", "1", "rata"}, "",
-                             copy.path);
+        const auto run = e2e::run_program(
+            checker, {"--syvyys", "1", "--leveys", "1", "-j", "1", "rata"}, "", copy.path);
         readings.checker = run.out;
         readings.checker_status = run.status;
     }
@@ -185,12 +186,23 @@ void write_game_folder(const e2e::TempDir& dir, const std::string& file, const s
 
 TEST(Crash, a_replaced_file_killed_at_any_step_is_whole_old_or_whole_new) {
     const ReplacedFile cases[] = {
-        {"course list", VALLIMO_BINARY, {"#"}, "key k\nkey Esc\ntype lista\nkey Enter\n", "lista",
+        {"course list",
+         VALLIMO_BINARY,
+         {"#"},
+         "key k\nkey Esc\ntype lista\nkey Enter\n",
+         "lista",
          "VANHA\r\n"},
-        {"random draw", KUOPPA_BINARY, {"2", "pool.lst"},
-         "type 1\nkey Enter\nkey Space\n+0.5 shot aim.txt\nkey Esc\n", "randomra.ta",
+        {"random draw",
+         KUOPPA_BINARY,
+         {"2", "pool.lst"},
+         "type 1\nkey Enter\nkey Space\n+0.5 shot aim.txt\nkey Esc\n",
+         "randomra.ta",
          "OLD\r\nOLD\r\n"},
-        {"statistics reset", KUOPPA_BINARY, {"POISTILASTO"}, "key k\n", "tilasto.dat",
+        {"statistics reset",
+         KUOPPA_BINARY,
+         {"POISTILASTO"},
+         "key k\n",
+         "tilasto.dat",
          "01-02-2003 * 10:20:30 * Vanha       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n"},
     };
     for (const ReplacedFile& c : cases) {
@@ -248,8 +260,7 @@ TEST(Crash, statistics_appends_killed_at_any_step_keep_whole_lines_and_the_earli
         // line, then none, one or both of the new ones, each whole.
         for (int pass = 0; pass < 2; ++pass) {
             const std::string left = e2e::read_file_text(dir / "tilasto.dat");
-            EXPECT_TRUE(left == old_line || left == old_line + new_lines[0] + "\n" ||
-                        left == full)
+            EXPECT_TRUE(left == old_line || left == old_line + new_lines[0] + "\n" || left == full)
                 << left;
             if (pass == 0) {
                 records_seen.insert(left.size());

@@ -10,6 +10,7 @@
 
 #include "e2e/editor_scripts/editor_e2e.h"
 #include "game_e2e_support.h"
+#include "screen/surface.h"
 
 namespace fs = std::filesystem;
 
@@ -90,20 +91,20 @@ TEST(HostileFiles, every_program_refuses_a_hostile_course_at_once) {
             e2e::TempDir dir;
             game_e2e::write_game_files(dir);
             c.make(dir);
-            const auto run = e2e::run_program(
-                KUOPPA_BINARY, {"*PAHA"},
-                "type 1\nkey Enter\nkey Space\n+0.5 shot error.txt\nkey Up\n", dir.path, {},
-                timeout_s);
+            const auto run =
+                e2e::run_program(KUOPPA_BINARY, {"*PAHA"},
+                                 "type 1\nkey Enter\nkey Space\n+0.5 shot error.txt\nkey Up\n",
+                                 dir.path, {}, timeout_s);
             EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(error_row(dir), std::string(34, ' ') + "Error no: " +
-                                          std::to_string(c.error_number));
+            EXPECT_EQ(error_row(dir),
+                      std::string(34, ' ') + "Error no: " + std::to_string(c.error_number));
         }
         {
             e2e::TempDir dir;
             c.make(dir);
-            const auto run = e2e::run_program(
-                VALLIMO_BINARY, {}, "key l\ntype paha\nkey Enter\n+0.2 shot failed.txt\n",
-                dir.path, {}, timeout_s);
+            const auto run = e2e::run_program(VALLIMO_BINARY, {},
+                                              "key l\ntype paha\nkey Enter\n+0.2 shot failed.txt\n",
+                                              dir.path, {}, timeout_s);
             EXPECT_EQ(run.status, 3) << "the editor goes on: " << run.err;
             EXPECT_EQ(editor_e2e::text_rows(dir, "failed.txt").at(27), c.message);
         }
@@ -112,9 +113,44 @@ TEST(HostileFiles, every_program_refuses_a_hostile_course_at_once) {
             c.make(dir);
             const auto run = e2e::run_program(checker, {"paha"}, "", dir.path, {}, timeout_s);
             EXPECT_EQ(run.status, 2);
-            EXPECT_EQ(run.err, std::string("tarkistin: rataa paha ei voi lukea: ") + c.message +
-                                   "\n");
+            EXPECT_EQ(run.err,
+                      std::string("tarkistin: rataa paha ei voi lukea: ") + c.message + "\n");
         }
+    }
+}
+
+TEST(HostileFiles, a_small_but_whole_block_still_loads_everywhere) {
+    // An upper half holding a 16 x 2 block of colour 4 (20 bytes): the header is whole, so the
+    // game and the editor put it at the top left of a course whose lower half is sound.
+    auto make = [](const e2e::TempDir& dir) {
+        game_e2e::write_hole_course(dir, "pieni", 200);
+        e2e::write_picture(dir.path, "pieni.kv2", 16, 2, [](kuoppala::Screen& screen) {
+            kuoppala::draw_line(screen, 0, 0, 15, 1, 4, kuoppala::LineShape::filled_box);
+        });
+    };
+    {
+        e2e::TempDir dir;
+        game_e2e::write_game_files(dir);
+        make(dir);
+        const auto run = e2e::run_program(KUOPPA_BINARY, {"*PIENI"},
+                                          "type 1\nkey Enter\nkey Space\n+0.5 shot course.png\n",
+                                          dir.path, {}, timeout_s);
+        EXPECT_EQ(run.status, 3) << "the game waits in aiming: " << run.err;
+        const auto shot = e2e::read_png_indices(dir / "course.png");
+        EXPECT_EQ(shot.at(15, 1), 4);
+        EXPECT_EQ(shot.at(16, 1), 0) << "the screen was cleared before the block";
+        EXPECT_EQ(shot.at(300, 200), 2) << "the lower half";
+    }
+    {
+        e2e::TempDir dir;
+        make(dir);
+        const auto run = e2e::run_program(VALLIMO_BINARY, {},
+                                          "key l\ntype pieni\nkey Enter\n+0.2 shot load.png\n",
+                                          dir.path, {}, timeout_s);
+        EXPECT_EQ(run.status, 3) << run.err;
+        const auto shot = e2e::read_png_indices(dir / "load.png");
+        EXPECT_EQ(shot.at(15, 1), 4);
+        EXPECT_EQ(shot.at(300, 200), 2);
     }
 }
 
@@ -128,8 +164,8 @@ TEST(HostileFiles, the_checker_under_a_memory_limit_reports_instead_of_aborting)
     game_e2e::write_hole_course(dir, "hyva", 200);
     // 300 MB of address space: enough to check a course, far from enough to read 2 GiB.
     const auto run = e2e::run_program(
-        "/bin/sh", {"-c", "ulimit -v 300000 && exec \"$0\" -j 2 paha hyva", checker}, "",
-        dir.path, {}, timeout_s);
+        "/bin/sh", {"-c", "ulimit -v 300000 && exec \"$0\" -j 2 paha hyva", checker}, "", dir.path,
+        {}, timeout_s);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.err, "tarkistin: rataa paha ei voi lukea: Bad file mode\n");
     EXPECT_NE(run.out.find("hyva"), std::string::npos) << "the next course is still checked";

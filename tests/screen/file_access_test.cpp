@@ -31,7 +31,8 @@ TEST_F(FileAccess, names_match_existing_files_without_regard_to_case) {
     EXPECT_EQ(resolve_name("KURSSIT\\RATA1.KV2"), "Kurssit/Rata1.kv2");
     EXPECT_EQ(resolve_name("kurssit//rata1.kv2"), "Kurssit/Rata1.kv2");
     EXPECT_EQ(read_file("KURSSIT\\RATA1.KV2", 1 << 20), bytes("upper"));
-    EXPECT_EQ(read_file("R\x8eT\x8e.KV1", 1 << 20), bytes("umlauts"));  // "RÄTÄ.KV1" in code page 437
+    EXPECT_EQ(read_file("R\x8eT\x8e.KV1", 1 << 20),
+              bytes("umlauts"));  // "RÄTÄ.KV1" in code page 437
     // A part that does not exist is kept as given, in UTF-8.
     EXPECT_EQ(resolve_name("KURSSIT\\uusi.kv2"), "Kurssit/uusi.kv2");
     EXPECT_EQ(resolve_name("p\x94yt\x84"), "p\xC3\xB6yt\xC3\xA4");
