@@ -79,6 +79,12 @@ TEST_F(FileJournal, a_torn_append_is_made_whole_and_earlier_lines_stay) {
     append_file("tilasto.dat", bytes("line 4\r\n"));
     EXPECT_EQ(text_of("tilasto.dat"), "line 1\r\nline 2\r\nline 3\r\nline 4\r\n");
     EXPECT_EQ(names_in(), std::vector<std::string>{"tilasto.dat"});
+    // An append that was whole before the crash is not made twice.
+    write_text(".kuoppala-journal",
+               journal::encode({{Entry::Kind::append, "", "tilasto.dat", 24, "line 4\r\n"}}));
+    read_file("tilasto.dat", 100);
+    EXPECT_EQ(text_of("tilasto.dat"), "line 1\r\nline 2\r\nline 3\r\nline 4\r\n");
+    EXPECT_EQ(names_in(), std::vector<std::string>{"tilasto.dat"});
 }
 
 TEST_F(FileJournal, leftover_temporary_files_go_with_the_next_write_only) {
