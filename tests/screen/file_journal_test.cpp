@@ -72,6 +72,17 @@ TEST_F(FileJournal, an_interrupted_pair_is_rolled_forward_by_the_next_reader) {
     EXPECT_EQ(names_in(), (std::vector<std::string>{"rata.kv1", "rata.kv2"}));
 }
 
+TEST_F(FileJournal, a_change_that_cannot_be_finished_is_read_where_it_waits) {
+    // A rename the reader cannot do (as in a folder it may not change; here the old name is a
+    // directory with a file in it): the new half is read from its waiting file.
+    std::filesystem::create_directories("rata.kv2/sisalla");
+    write_text(".kuoppala-Upper1", "new upper");
+    write_text(".kuoppala-journal",
+               journal::encode({{Entry::Kind::replace, ".kuoppala-Upper1", "rata.kv2", 0, ""}}));
+    EXPECT_EQ(read_file("rata.kv2", 100), bytes("new upper"));
+    EXPECT_TRUE(std::filesystem::exists(".kuoppala-journal")) << "the journal waits";
+}
+
 TEST_F(FileJournal, a_torn_append_is_made_whole_and_earlier_lines_stay) {
     write_text("tilasto.dat", "line 1\r\nline 2\r\nli");
     write_text(".kuoppala-journal",
