@@ -24,7 +24,7 @@ namespace {
 constexpr const char* list_name = "lista.dat";
 
 std::size_t line_count(const fs::path& path) {
-    const std::vector<std::uint8_t> bytes = read_file(path.string());
+    const std::vector<std::uint8_t> bytes = read_file(path.string(), std::size_t(1) << 24);
     std::size_t lines = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
         if (bytes[i] == '\r' && bytes[i + 1] == '\n') ++lines;

@@ -45,7 +45,7 @@ World& world() {
         draw_line(created->screen, 0, 0, 639, 349, 2, LineShape::filled_box);
         capture_course(created->screen, *upper, *lower);
         save_course_files("plain", *upper, *lower);
-        const std::vector<std::uint8_t> bytes = read_file("plain.kv2");
+        const std::vector<std::uint8_t> bytes = read_file("plain.kv2", 1 << 20);
         created->valid_half.assign(bytes.begin(), bytes.end());
 
         draw_line(created->screen, 0, 0, 639, 349, 4, LineShape::filled_box);
@@ -63,6 +63,8 @@ long expected_length(std::string_view file, std::size_t capacity) {
     if (file.size() < memory_image_header_size) return -1;
     const std::size_t n = std::uint8_t(file[5]) | (std::size_t(std::uint8_t(file[6])) << 8);
     if (n > capacity || file.size() < memory_image_header_size + n) return -1;
+    // A file longer than any image the buffer could take is refused without reading on.
+    if (file.size() > memory_image_header_size + capacity) return -1;
     return long(n);
 }
 
@@ -186,6 +188,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::write_plain_file("r.kv2", fuzzed_upper ? file : std::string_view(w.valid_half));
         fuzzing::write_plain_file("r.kv1", fuzzed_upper ? std::string_view(w.valid_half) : file);
         check_editor_load(w);
+        // The game's and the checker's load: a half without a whole block header is error 5.
+        auto upper = std::make_unique<CourseBuffer>();
+        auto lower = std::make_unique<CourseBuffer>();
+        try {
+            load_course_files("r", *upper, *lower);
+            check(expected_length(file, course_buffer_bytes) >= 4,
+                  "a course half without a whole block header was loaded");
+        } catch (const RunError& failure) {
+            const long n = expected_length(file, course_buffer_bytes);
+            check(failure.number == (n < 0 ? error::bad_file_mode : error::illegal_function_call) &&
+                      n < 4,
+                  "a course half was refused with an unexpected number",
+                  std::to_string(failure.number));
+        }
     }
     return 0;
 }

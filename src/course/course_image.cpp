@@ -2,7 +2,11 @@
 // 175-349) in NAME.kv1, each the first 56011 bytes of its 56012-byte buffer.
 #include "course/course_image.h"
 
+#include <array>
+
+#include "screen/file_access.h"
 #include "screen/memory_image.h"
+#include "screen/run_error.h"
 
 namespace kuoppala {
 
@@ -26,13 +30,27 @@ void capture_course(Screen& screen, CourseBuffer& upper, CourseBuffer& lower) {
 
 void save_course_files(const std::string& course_name, const CourseBuffer& upper,
                        const CourseBuffer& lower) {
-    save_memory_image(upper_file_name(course_name), upper, course_file_data_bytes);
-    save_memory_image(lower_file_name(course_name), lower, course_file_data_bytes);
+    const auto upper_bytes = memory_image_bytes(upper, course_file_data_bytes);
+    const auto lower_bytes = memory_image_bytes(lower, course_file_data_bytes);
+    // Both halves change at once: readers never meet a new half beside an old one.
+    replace_files(std::array{FileReplacement{upper_file_name(course_name), upper_bytes},
+                             FileReplacement{lower_file_name(course_name), lower_bytes}});
 }
 
+namespace {
+
+// A half whose file holds no whole block-image header would be put with whatever the buffer
+// held before: refused as putting an empty block is.
+void load_half(const std::string& name, CourseBuffer& buffer) {
+    if (load_memory_image(name, buffer) < block_image_header_bytes)
+        raise_error(error::illegal_function_call);
+}
+
+}  // namespace
+
 void load_course_files(const std::string& course_name, CourseBuffer& upper, CourseBuffer& lower) {
-    load_memory_image(upper_file_name(course_name), upper);
-    load_memory_image(lower_file_name(course_name), lower);
+    load_half(upper_file_name(course_name), upper);
+    load_half(lower_file_name(course_name), lower);
 }
 
 void put_course(Screen& screen, const CourseBuffer& upper, const CourseBuffer& lower,

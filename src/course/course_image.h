@@ -19,10 +19,12 @@ std::string lower_file_name(const std::string& course_name);  // name + ".kv1"
 
 // Captures rows 0-174 into `upper` and 175-349 into `lower`.
 void capture_course(Screen& screen, CourseBuffer& upper, CourseBuffer& lower);
-// Saves both buffers (56011 bytes each), ".kv2" first.
+// Saves both buffers (56011 bytes each) as one change: after a failure or a crash the pair on
+// disk is the old one or the new one, never one half of each.
 void save_course_files(const std::string& course_name, const CourseBuffer& upper,
                        const CourseBuffer& lower);
-// Loads ".kv2" into `upper`, then ".kv1" into `lower`.
+// Loads ".kv2" into `upper`, then ".kv1" into `lower`. A half whose file states fewer bytes
+// than a block image's header (width and height) is error 5.
 void load_course_files(const std::string& course_name, CourseBuffer& upper, CourseBuffer& lower);
 // Puts `upper` at (0, 0) and `lower` at (0, 175).
 void put_course(Screen& screen, const CourseBuffer& upper, const CourseBuffer& lower,

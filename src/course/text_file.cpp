@@ -16,10 +16,31 @@ constexpr std::uint8_t end_of_data = 0x1A;
 constexpr char cr = '\r';
 constexpr char lf = '\n';
 
-bool has_byte(const TextReader& file) {
+constexpr std::size_t piece_bytes = 16384;
+
+// Makes the next byte available; false at the end of the file.
+bool fill(TextReader& file) {
+    if (file.position < file.bytes.size()) return true;
+    if (!file.source) return false;
+    file.bytes.resize(piece_bytes);
+    file.bytes.resize(read_input(*file.source, file.bytes));
+    file.position = 0;
+    if (!file.bytes.empty()) return true;
+    file.source.reset();  // the end: the file is closed
+    return false;
+}
+
+bool has_byte(TextReader& file) {
     return !at_end_of_file(file);
 }
-char peek(const TextReader& file) {
+
+// Adds one character to an item; an item longer than any text the programs hold is refused
+// at once instead of being read on.
+void add_to_item(std::string& value, char c) {
+    if (value.size() == longest_text_item) raise_error(error::bad_file_mode);
+    value += c;
+}
+char peek(TextReader& file) {
     return static_cast<char>(file.bytes[file.position]);
 }
 
@@ -64,7 +85,7 @@ std::string read_unquoted(TextReader& file, bool space_ends) {
                 take_line_end(file);
             break;
         }
-        value += c;
+        add_to_item(value, c);
     }
     return value;
 }
@@ -72,15 +93,15 @@ std::string read_unquoted(TextReader& file, bool space_ends) {
 }  // namespace
 
 TextReader open_text_file(const std::string& name) {
-    return TextReader{read_file(name), 0};
+    return TextReader{{}, 0, std::make_unique<InputFile>(open_input_file(name))};
 }
 
 TextReader text_reader_from(std::string content) {
-    return TextReader{std::vector<std::uint8_t>(content.begin(), content.end()), 0};
+    return TextReader{std::vector<std::uint8_t>(content.begin(), content.end()), 0, nullptr};
 }
 
-bool at_end_of_file(const TextReader& file) {
-    return file.position >= file.bytes.size() || file.bytes[file.position] == end_of_data;
+bool at_end_of_file(TextReader& file) {
+    return !fill(file) || file.bytes[file.position] == end_of_data;
 }
 
 std::string read_text_item(TextReader& file) {
@@ -90,7 +111,7 @@ std::string read_text_item(TextReader& file) {
         ++file.position;
         std::string value;
         while (has_byte(file) && peek(file) != '"')
-            value += static_cast<char>(file.bytes[file.position++]);
+            add_to_item(value, static_cast<char>(file.bytes[file.position++]));
         if (has_byte(file)) ++file.position;  // the closing quote
         while (has_byte(file) && (peek(file) == ' ' || peek(file) == '\t')) ++file.position;
         if (has_byte(file) && peek(file) == ',')

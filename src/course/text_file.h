@@ -3,16 +3,24 @@
 // reading numbers as the programs do.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "screen/file_access.h"
+
 namespace kuoppala {
 
-// A file opened for reading: its bytes are read at open (error 53 when missing).
+// A file opened for reading: read a piece at a time as the items need it (error 53 when
+// missing), so the reader holds no more of it than one piece and the item being read.
 struct TextReader {
-    std::vector<std::uint8_t> bytes;
-    std::size_t position = 0;
+    std::vector<std::uint8_t> bytes;    // the piece read last
+    std::size_t position = 0;           // within `bytes`
+    std::unique_ptr<InputFile> source;  // the rest of the file; none for in-memory text
 };
+
+// The longest item the programs hold (the longest text of a string); a longer one is error 54.
+constexpr std::size_t longest_text_item = 32767;
 
 TextReader open_text_file(const std::string& name);
 TextReader text_reader_from(std::string content);  // for in-memory text
@@ -22,7 +30,7 @@ std::string read_text_item(TextReader& file);
 // The next item as a number: it ends at a comma, a space or CR; non-numeric text gives 0.
 double read_numeric_item(TextReader& file);
 // True when no further byte can be read; byte 1A counts as the end.
-bool at_end_of_file(const TextReader& file);
+bool at_end_of_file(TextReader& file);
 
 // A file being written line by line; close_text_file replaces the file safely.
 struct TextWriter {

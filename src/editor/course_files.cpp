@@ -5,14 +5,11 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "editor/command_loop.h"
 #include "screen/block_image.h"
 #include "screen/command_interpreter.h"
 #include "screen/console.h"
-#include "screen/file_access.h"
-#include "screen/memory_image.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
 
@@ -73,33 +70,6 @@ void require_block_fits(const CourseBuffer& buffer, int x, int y) {
     }
 }
 
-// Writes the pair, ".kv2" first. When the ".kv1" file cannot be written the old ".kv2" is put
-// back (or the new one removed), so the pair on disk stays as it was.
-void save_pair(const std::string& name, const CoursePair& pair) {
-    const std::string upper_name = upper_file_name(name);
-    const std::string lower_name = lower_file_name(name);
-    enum class OldUpper { absent, kept, unknown } old_state = OldUpper::unknown;
-    std::vector<std::uint8_t> old_upper;
-    try {
-        old_upper = read_file(upper_name);
-        old_state = OldUpper::kept;
-    } catch (const RunError& failure) {
-        if (failure.number == error::file_not_found) old_state = OldUpper::absent;
-    }
-    save_memory_image(upper_name, pair.upper, course_file_data_bytes);
-    try {
-        save_memory_image(lower_name, pair.lower, course_file_data_bytes);
-    } catch (const RunError&) {
-        try {
-            if (old_state == OldUpper::kept) replace_file(upper_name, old_upper);
-            if (old_state == OldUpper::absent) delete_file(upper_name);
-        } catch (const RunError&) {
-            // The first failure is the one to report.
-        }
-        throw;
-    }
-}
-
 }  // namespace
 
 void take_snapshot(Screen& screen, EditorState& state) {
@@ -120,7 +90,7 @@ void save_course(Screen& screen, EditorState& state) {
     auto pair = copy_of_snapshot(state);
     capture(screen, *pair);
     try {
-        save_pair(name, *pair);
+        save_course_files(name, pair->upper, pair->lower);
     } catch (const RunError& failure) {
         show_failure(screen, failure);
         return;
@@ -133,8 +103,7 @@ void load_course(Screen& screen, EditorState& state) {
     if (name.empty()) return;
     auto pair = copy_of_snapshot(state);
     try {
-        load_memory_image(upper_file_name(name), pair->upper);
-        load_memory_image(lower_file_name(name), pair->lower);
+        load_course_files(name, pair->upper, pair->lower);
         require_block_fits(pair->upper, 0, 0);
         require_block_fits(pair->lower, 0, 175);
     } catch (const RunError& failure) {

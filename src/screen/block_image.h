@@ -11,6 +11,9 @@ namespace kuoppala {
 
 enum class PutAction { overwrite, exclusive_or };
 
+// The width and height words in front of the rows.
+constexpr std::size_t block_image_header_bytes = 4;
+
 // Bytes a w x h block image takes: 4 + h * 4 * ceil(w / 8).
 std::size_t block_image_size(int width, int height);
 

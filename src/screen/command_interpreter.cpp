@@ -97,10 +97,11 @@ struct Pager {
 
 // ---- type NAME | more
 
+// The file is read piece by piece and shown as it comes, so its size does not matter.
 void type_more(Screen& screen, const std::string& name) {
-    std::vector<std::uint8_t> bytes;
+    InputFile file;
     try {
-        bytes = read_file(name);
+        file = open_input_file(name);
     } catch (const RunError& failure) {
         print_text(screen, failure.what(), true);
         return;
@@ -108,27 +109,53 @@ void type_more(Screen& screen, const std::string& name) {
     Pager pager{screen, more_prompt, true};
     std::string line;
     bool line_open = false;
+    bool after_cr = false;  // a line feed right after a carriage return ends nothing more
     auto emit_line = [&] {
         pager.line(line);
         line.clear();
         line_open = false;
     };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = static_cast<char>(bytes[i]);
-        if (c == '\x1a') break;  // end of the text
-        if (c == '\n') {
-            emit_line();
-        } else if (c == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            emit_line();
-        } else if (c == '\t') {
-            // Tab stops every 8 columns of the screen row.
-            do line += ' ';
-            while (line.size() % 8 != 0);
-            line_open = true;
-        } else {
-            line += c;
-            line_open = true;
+    std::uint8_t chunk[16384];
+    for (;;) {
+        std::size_t n = 0;
+        try {
+            n = read_input(file, chunk);
+        } catch (const RunError& failure) {
+            if (line_open) emit_line();
+            print_text(screen, failure.what(), true);
+            return;
+        }
+        if (n == 0) break;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = static_cast<char>(chunk[i]);
+            const bool follows_cr = std::exchange(after_cr, false);
+            if (c == '\x1a') {  // end of the text
+                if (line_open) emit_line();
+                return;
+            }
+            if (c == '\n') {
+                if (!follows_cr) emit_line();
+                continue;
+            }
+            if (c == '\r') {
+                emit_line();
+                after_cr = true;
+                continue;
+            }
+            // A long line goes to the screen a row at a time, as the pager would split it.
+            while (line.size() >= text_columns) {
+                pager.row(std::string_view(line).substr(0, text_columns));
+                line.erase(0, text_columns);
+            }
+            if (c == '\t') {
+                // Tab stops every 8 columns of the screen row.
+                do line += ' ';
+                while (line.size() % 8 != 0);
+                line_open = true;
+            } else {
+                line += c;
+                line_open = true;
+            }
         }
     }
     if (line_open) emit_line();

@@ -1,6 +1,8 @@
 // File access: names in code page 437 on the program side, UTF-8 on disk; each existing path
 // component matched without regard to letter case; operating-system failures mapped onto the
-// programs' error numbers in one table; replacing through a temporary file and a rename.
+// programs' error numbers in one table; replacing through a temporary file and a rename, several
+// files and appends through the intent journal; reads that never wait and take only what is
+// asked for.
 #include "screen/file_access.h"
 
 #include <dirent.h>
@@ -10,13 +12,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/input_translation.h"
+#include "screen/file_journal.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -196,6 +201,43 @@ std::optional<Fault> fault_for(const char* operation, const std::string& name) {
     return std::nullopt;
 }
 
+// The kill switch: the k-th step of writing files whose name holds the name part ends the
+// process on the spot.
+struct KillSwitch {
+    long step = 0;  // 0: off
+    std::string name_part;
+    long steps_seen = 0;
+};
+
+KillSwitch& kill_switch() {
+    static KillSwitch kill = [] {
+        KillSwitch parsed;
+        const char* text = std::getenv("KUOPPALA_KILL");
+        if (!text || !*text) return parsed;
+        const std::string all = text;
+        const std::size_t colon = all.find(':');
+        char* rest = nullptr;
+        const std::string count = all.substr(0, colon);
+        const long step = std::strtol(count.c_str(), &rest, 10);
+        if (count.empty() || *rest != '\0' || step < 1) {
+            std::fprintf(stderr, "KUOPPALA_KILL: ignored \"%s\"\n", text);
+            return parsed;
+        }
+        parsed.step = step;
+        if (colon != std::string::npos) parsed.name_part = utf8_to_cp437(all.substr(colon + 1));
+        return parsed;
+    }();
+    return kill;
+}
+
+void kill_point(const std::string& name) {
+    KillSwitch& kill = kill_switch();
+    if (kill.step == 0 ||
+        cp437_capitals(name).find(cp437_capitals(kill.name_part)) == std::string::npos)
+        return;
+    if (++kill.steps_seen == kill.step) ::_exit(kill_exit_status);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Names
 
@@ -299,74 +341,137 @@ std::string resolve_name(const std::string& name) {
     return result;
 }
 
-std::vector<std::uint8_t> read_file(const std::string& name) {
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd(std::exchange(other.fd, -1)),
+      bytes_read(other.bytes_read),
+      fault_after_bytes(other.fault_after_bytes),
+      fault_error(other.fault_error) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) ::close(fd);
+        fd = std::exchange(other.fd, -1);
+        bytes_read = other.bytes_read;
+        fault_after_bytes = other.fault_after_bytes;
+        fault_error = other.fault_error;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (fd >= 0) ::close(fd);
+}
+
+InputFile open_input_file(const std::string& name) {
     check_name(name);
     // A read fault with a byte count lets the file be opened and read that far first, as a
     // medium that fails halfway does.
     const auto fault = fault_for("read", name);
     if (fault && fault->after_bytes < 0) raise_error(fault->error_number);
-    const std::string path = resolve_name(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) raise_os_error(errno, Access::read, path);
+    std::string path = resolve_name(name);
+    // A change interrupted in this directory is finished first; where it cannot be (a
+    // directory this process may not change), the new content is read where it waits.
+    const std::string directory = directory_part(path);
+    const auto pending = journal::settle(directory, false);
+    if (auto waiting = pending.find(path.substr(directory.size())); waiting != pending.end())
+        path = directory + waiting->second;
+    // A FIFO or a device is not opened at all (opening one may wait or have effects), and the
+    // descriptor is opened without waiting and checked again, should the name change between.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int os_error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        raise_os_error(os_error, Access::read, path);
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        raise_error(error::file_not_found);
+    InputFile file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) raise_os_error(errno, Access::read, path);
+    if (::fstat(file.fd, &st) != 0) raise_os_error(errno, Access::read, path);
+    if (S_ISDIR(st.st_mode)) raise_os_error(EISDIR, Access::read, path);
+    if (!S_ISREG(st.st_mode)) raise_error(error::file_not_found);
+    if (fault) {
+        file.fault_after_bytes = fault->after_bytes;
+        file.fault_error = fault->error_number;
     }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
-    std::uint8_t chunk[65536];
+    return file;
+}
+
+std::size_t read_input(InputFile& file, std::span<std::uint8_t> out) {
+    std::size_t wanted = out.size();
+    if (file.fault_after_bytes >= 0) {
+        const std::size_t limit = std::size_t(file.fault_after_bytes);
+        if (file.bytes_read >= limit && wanted > 0) raise_error(file.fault_error);
+        wanted = std::min(wanted, limit - file.bytes_read);
+    }
     for (;;) {
-        std::size_t wanted = sizeof chunk;
-        if (fault) {
-            const std::size_t limit = std::size_t(fault->after_bytes);
-            if (bytes.size() >= limit) {
-                ::close(fd);
-                raise_error(fault->error_number);
-            }
-            wanted = std::min(wanted, limit - bytes.size());
-        }
-        const ssize_t n = ::read(fd, chunk, wanted);
+        const ssize_t n = ::read(file.fd, out.data(), wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int os_error = errno;
-            ::close(fd);
-            raise_os_error(os_error, Access::read, path);
+            raise_os_error(errno, Access::read, "");
         }
-        if (n == 0) {
-            if (fault) {
-                // A count past the end of the file: the failure comes at the end.
-                ::close(fd);
-                raise_error(fault->error_number);
-            }
-            break;
-        }
+        // A count past the end of the file: the failure comes at the end.
+        if (n == 0 && file.fault_after_bytes >= 0 && wanted > 0) raise_error(file.fault_error);
+        file.bytes_read += std::size_t(n);
+        return std::size_t(n);
+    }
+}
+
+std::vector<std::uint8_t> read_file(const std::string& name, std::size_t max_bytes) {
+    InputFile file = open_input_file(name);
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    while (bytes.size() < max_bytes) {
+        const std::size_t wanted = std::min(sizeof chunk, max_bytes - bytes.size());
+        const std::size_t n = read_input(file, std::span(chunk, wanted));
+        if (n == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    ::close(fd);
     return bytes;
 }
 
-void replace_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// What a write checks before it touches anything: the name, an injected "create" fault, the
+// path, and an old file that may be replaced.
+struct Target {
+    std::string name;  // as the program gives it
+    std::string path;  // on disk
+    bool had_old = false;
+    struct stat old {};
+};
+
+Target prepare_target(const std::string& name) {
     check_name(name);
     if (auto fault = fault_for("create", name)) raise_error(fault->error_number);
-    const std::string path = resolve_name(name);
-    struct stat old {};
-    const bool had_old = ::stat(path.c_str(), &old) == 0;
-    if (had_old && S_ISDIR(old.st_mode)) raise_error(error::path_file_access_error);
-    // A read-only file is not replaced, although a rename in a writable directory could.
-    if (had_old) refuse_read_only(path, old);
+    return Target{name, resolve_name(name)};
+}
 
-    std::string temp = directory_part(path) + ".kuoppala-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) raise_os_error(errno, Access::create, path);
+// Looks at the file being replaced, once any interrupted change to it is finished.
+void check_old_file(Target& target) {
+    target.had_old = ::stat(target.path.c_str(), &target.old) == 0;
+    if (target.had_old && S_ISDIR(target.old.st_mode)) raise_error(error::path_file_access_error);
+    // A read-only file is not replaced, although a rename in a writable directory could.
+    if (target.had_old) refuse_read_only(target.path, target.old);
+}
+
+// Finishes an interrupted change before a new one; one that cannot be finished (no space for
+// the rest of an append) blocks further changes here, since a new journal would take its place.
+void settle_for_writing(const std::string& directory) {
+    journal::settle(directory, true);
+    if (exists(directory + std::string(journal::journal_name)))
+        raise_error(error::path_file_access_error);
+}
+
+// Writes `bytes` to a new temporary file beside the target and syncs it; returns its path.
+// On failure nothing is left behind.
+std::string write_temporary(const Target& target, std::span<const std::uint8_t> bytes) {
+    std::string temp =
+        directory_part(target.path) + std::string(journal::temporary_prefix) + "XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) raise_os_error(errno, Access::create, target.path);
     auto fail = [&](int os_error) {
         ::close(fd);
         ::unlink(temp.c_str());
-        raise_os_error(os_error, Access::write, path);
+        raise_os_error(os_error, Access::write, target.path);
     };
-    const auto fault = fault_for("write", name);
+    const auto fault = fault_for("write", target.name);
     const long limit = fault ? std::max(fault->after_bytes, 0L) : -1;
     if (!write_all(fd, bytes, limit, ENOSPC)) {
         if (fault) {
@@ -376,42 +481,121 @@ void replace_file(const std::string& name, std::span<const std::uint8_t> bytes) 
         }
         fail(errno);
     }
-    if (::fchmod(fd, had_old ? (old.st_mode & 07777) : new_file_mode()) != 0) fail(errno);
+    kill_point(target.name);
+    const mode_t mode = target.had_old ? (target.old.st_mode & 07777) : new_file_mode();
+    if (::fchmod(fd, mode) != 0) fail(errno);
     if (::fsync(fd) != 0) fail(errno);
+    kill_point(target.name);
     if (::close(fd) != 0) {
         const int os_error = errno;
         ::unlink(temp.c_str());
-        raise_os_error(os_error, Access::write, path);
+        raise_os_error(os_error, Access::write, target.path);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    return temp;
+}
+
+// Writes the journal beside the files it names and renames it into place: from here on the
+// change is made, whatever happens.
+void commit_journal(const std::string& directory, const std::vector<journal::Entry>& entries,
+                    const std::string& name) {
+    const std::string text = journal::encode(entries);
+    Target journal_target{name, directory + std::string(journal::journal_name)};
+    const std::string temp = write_temporary(
+        journal_target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (::rename(temp.c_str(), journal_target.path.c_str()) != 0) {
         const int os_error = errno;
         ::unlink(temp.c_str());
-        raise_os_error(os_error, Access::create, path);
+        raise_os_error(os_error, Access::create, journal_target.path);
     }
-    // Make the rename itself durable; a failure here loses nothing.
-    const std::string directory = directory_part(path);
-    const int dir_fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
+    kill_point(name);
+    journal::sync_directory(directory);
+    kill_point(name);
+}
+
+void remove_journal(const std::string& directory, const std::string& name) {
+    ::unlink((directory + std::string(journal::journal_name)).c_str());
+    kill_point(name);
+    journal::sync_directory(directory);
+    kill_point(name);
+}
+
+}  // namespace
+
+void replace_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+    replace_files(std::array{FileReplacement{name, bytes}});
+}
+
+void replace_files(std::span<const FileReplacement> files) {
+    std::vector<Target> targets;
+    for (const FileReplacement& file : files) targets.push_back(prepare_target(file.name));
+    if (targets.empty()) return;
+    const std::string directory = directory_part(targets.front().path);
+    for (const Target& target : targets)
+        if (directory_part(target.path) != directory) raise_error(error::bad_file_name);
+    settle_for_writing(directory);
+    for (Target& target : targets) check_old_file(target);
+
+    std::vector<std::string> temps;
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            temps.push_back(write_temporary(targets[i], files[i].bytes));
+    } catch (const RunError&) {
+        for (const std::string& temp : temps) ::unlink(temp.c_str());
+        throw;
     }
+    // One file needs no journal: its rename is the change.
+    const bool journalled = targets.size() > 1;
+    if (journalled) {
+        std::vector<journal::Entry> entries;
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            entries.push_back({journal::Entry::Kind::replace, temps[i].substr(directory.size()),
+                               targets[i].path.substr(directory.size()), 0, ""});
+        try {
+            commit_journal(directory, entries, targets.front().name);
+        } catch (const RunError&) {
+            for (const std::string& temp : temps) ::unlink(temp.c_str());
+            throw;
+        }
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (::rename(temps[i].c_str(), targets[i].path.c_str()) != 0) {
+            const int os_error = errno;
+            // Past the journal the change stands: the next program to touch the directory
+            // finishes it. Without one the old file stays.
+            if (!journalled) ::unlink(temps[i].c_str());
+            raise_os_error(os_error, Access::create, targets[i].path);
+        }
+        kill_point(targets[i].name);
+    }
+    journal::sync_directory(directory);
+    kill_point(targets.front().name);
+    if (journalled) remove_journal(directory, targets.front().name);
 }
 
 void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
     check_name(name);
     const std::string path = resolve_name(name);
+    const std::string directory = directory_part(path);
+    settle_for_writing(directory);
     bool created = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC,
+                    0666);
         created = fd >= 0;
     }
+    // A FIFO without a reader answers ENXIO; one with a reader is refused below.
+    if (fd < 0 && errno == ENXIO) raise_error(error::path_file_access_error);
     if (fd < 0) raise_os_error(errno, Access::create, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int os_error = errno;
         ::close(fd);
         raise_os_error(os_error, Access::write, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        raise_error(error::path_file_access_error);
     }
     if (!created) {
         try {
@@ -422,10 +606,23 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
         }
     }
     const off_t old_size = st.st_size;
+    // The journal holds the appended bytes, so a crash during the append is made whole.
+    try {
+        commit_journal(directory,
+                       {{journal::Entry::Kind::append, "", path.substr(directory.size()),
+                         std::uint64_t(old_size),
+                         std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())}},
+                       name);
+    } catch (const RunError&) {
+        if (created) ::unlink(path.c_str());
+        ::close(fd);
+        throw;
+    }
     const auto fault = fault_for("append", name);
     const long limit = fault ? std::max(fault->after_bytes, 0L) : -1;
     bool ok = write_all(fd, bytes, limit, ENOSPC);
     int os_error = errno;
+    if (ok) kill_point(name);
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         os_error = errno;
@@ -437,11 +634,19 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
         } else if (::ftruncate(fd, old_size) != 0) {
             // Nothing more can be done; the error below is reported either way.
         }
+        ::fsync(fd);
         ::close(fd);
+        remove_journal(directory, name);
         if (fault) raise_error(fault->error_number);
         raise_os_error(os_error, Access::write, path);
     }
-    if (::close(fd) != 0) raise_os_error(errno, Access::write, path);
+    kill_point(name);
+    if (::close(fd) != 0) {
+        os_error = errno;
+        remove_journal(directory, name);
+        raise_os_error(os_error, Access::write, path);
+    }
+    remove_journal(directory, name);
 }
 
 void delete_file(const std::string& name) {

@@ -1,7 +1,8 @@
 // File access for both programs: every file is read, created, replaced, appended and deleted
 // here. Names are relative to the current directory, "\" and "/" both separate directories,
 // and an existing file whose name differs only in letter case is the file meant. Operating-
-// system failures become the programs' error numbers. A test switch makes chosen operations fail.
+// system failures become the programs' error numbers. Replacements and appends survive a crash
+// whole. Two test switches make chosen operations fail or end the program midway.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -19,17 +20,50 @@ std::string resolve_name(const std::string& name);
 // case of.
 std::string cp437_capitals(const std::string& cp437);
 
-// The whole content of an existing file. Errors: 53 missing, 76 missing directory, 64 bad
-// name, 70 no permission, 54/62 read failure.
-std::vector<std::uint8_t> read_file(const std::string& name);
+// An existing regular file open for reading, read piece by piece so that no reader takes more
+// of a file than it can use. Anything that is not a regular file (a FIFO, a device) is refused
+// with error 53, as a missing file is, and opening never waits.
+struct InputFile {
+    InputFile() = default;
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    ~InputFile();
+
+    int fd = -1;
+    std::size_t bytes_read = 0;
+    long fault_after_bytes = -1;  // an injected read failure after this many bytes
+    int fault_error = 0;
+};
+
+// Errors: 53 missing (or not a regular file), 76 missing directory, 64 bad name, 70 no
+// permission, 75 a directory.
+InputFile open_input_file(const std::string& name);
+// Reads up to out.size() bytes; 0 at the end of the file. Errors: 54/57/62 read failure.
+std::size_t read_input(InputFile& file, std::span<std::uint8_t> out);
+
+// At most `max_bytes` of an existing file, from its start (the errors of the two above).
+std::vector<std::uint8_t> read_file(const std::string& name, std::size_t max_bytes);
 
 // Creates or replaces `name` with `bytes` through a temporary file in the same directory and a
-// rename, so a failure leaves the old file intact. Errors: 75 cannot create (also an existing
-// read-only file), 61 no space, 76 missing directory, 64 bad name.
+// rename, so a failure or a crash leaves the old file intact. Errors: 75 cannot create (also an
+// existing read-only file), 61 no space, 76 missing directory, 64 bad name.
 void replace_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
-// Appends `bytes` to `name`, creating it when missing; all of them or, on failure, none.
-// A read-only file is error 75.
+struct FileReplacement {
+    std::string name;
+    std::span<const std::uint8_t> bytes;
+};
+
+// Replaces several files of one directory at once: after a failure, a crash or a power cut at
+// any instant, readers find all of them old or all of them new. The new files are written and
+// synced first, then a journal naming them, then they are renamed into place and the journal is
+// removed; the next program that reads or writes in that directory finishes an interrupted
+// change. The errors of replace_file; a failure before the journal changes nothing.
+void replace_files(std::span<const FileReplacement> files);
+
+// Appends `bytes` to `name`, creating it when missing; all of them or, on failure, none, and
+// after a crash the file holds its old bytes and then all of the appended ones (the journal
+// makes a torn append whole). A read-only file, or one that is not a regular file, is error 75.
 void append_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
 // Deletes `name` (error 53 when it does not exist).
@@ -53,11 +87,17 @@ std::uintmax_t free_bytes(const std::string& directory);
 // and then fails, as a full disk does (the failed write is then undone: a replaced file keeps
 // its old content, an append is cut back), and a read first reads that many bytes of the
 // existing file and then fails, as a failing medium does. With `skip` > 0 that many matching
-// operations succeed first (with 1, the first append to a file succeeds and the next fails). The switch is also read from KUOPPALA_FAULT
-// ("operation:name_part:error[:after_bytes[:skip]]", several separated by ";"; after_bytes -1
-// for none).
+// operations succeed first (with 1, the first append to a file succeeds and the next fails).
+// The switch is also read from KUOPPALA_FAULT ("operation:name_part:error[:after_bytes[:skip]]",
+// several separated by ";"; after_bytes -1 for none).
 void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
                   long after_bytes = -1, long skip = 0);
 void clear_faults();
+
+// Test switch for crashes, read from KUOPPALA_KILL ("k[:name_part]"): the process ends with
+// _exit(kill_exit_status) right after the k-th step (a write, a sync, a rename or a removal)
+// of replacing or appending to files whose name contains `name_part` (empty or left out =
+// any), as a power cut or a SIGKILL would at that instant. Steps are counted from the start.
+constexpr int kill_exit_status = 99;
 
 }  // namespace kuoppala

@@ -18,8 +18,7 @@ constexpr std::uint16_t written_segment = 0x1F3A;
 
 }  // namespace
 
-void save_memory_image(const std::string& name, std::span<const std::uint8_t> buffer,
-                       std::size_t n) {
+std::vector<std::uint8_t> memory_image_bytes(std::span<const std::uint8_t> buffer, std::size_t n) {
     if (n > 0xFFFF) raise_error(error::overflow);
     if (n > buffer.size()) raise_error(error::illegal_function_call);
     std::vector<std::uint8_t> bytes;
@@ -32,12 +31,21 @@ void save_memory_image(const std::string& name, std::span<const std::uint8_t> bu
     bytes.push_back(static_cast<std::uint8_t>(n & 0xFF));
     bytes.push_back(static_cast<std::uint8_t>(n >> 8));
     bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
-    replace_file(name, bytes);
+    return bytes;
+}
+
+void save_memory_image(const std::string& name, std::span<const std::uint8_t> buffer,
+                       std::size_t n) {
+    replace_file(name, memory_image_bytes(buffer, n));
 }
 
 std::size_t load_memory_image(const std::string& name, std::span<std::uint8_t> buffer) {
-    const std::vector<std::uint8_t> bytes = read_file(name);
-    if (bytes.size() < memory_image_header_size) raise_error(error::bad_file_mode);
+    // The header, what the buffer can hold, and one byte more to see that a file is longer
+    // than any image the buffer could take: such a file is refused without reading on.
+    const std::size_t most = memory_image_header_size + buffer.size();
+    const std::vector<std::uint8_t> bytes = read_file(name, most + 1);
+    if (bytes.size() < memory_image_header_size || bytes.size() > most)
+        raise_error(error::bad_file_mode);
     const std::size_t n = bytes[5] | (std::size_t(bytes[6]) << 8);
     // Nothing is written unless all n bytes are there and fit.
     if (n > buffer.size() || bytes.size() < memory_image_header_size + n)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ TEST(TextItems, reading_past_the_end) {
     EXPECT_TRUE(at_end_of_file(one));
     EXPECT_EQ(error_of([&] { read_text_item(one); }), error::input_past_end);
 
-    EXPECT_TRUE(at_end_of_file(text_reader_from("\x1A\r\nA")));
+    TextReader end_byte = text_reader_from("\x1A\r\nA");
+    EXPECT_TRUE(at_end_of_file(end_byte));
 }
 
 TEST(TextItems, numeric_items) {
@@ -100,6 +102,29 @@ TEST_F(TextFile, lines_are_written_with_crlf_and_replace_the_file) {
     TextReader reader = open_text_file("randomra.ta");
     EXPECT_EQ(read_text_item(reader), "A");
     EXPECT_EQ(error_of([] { open_text_file("missing"); }), error::file_not_found);
+}
+
+TEST_F(TextFile, items_are_read_piece_by_piece_up_to_the_longest_text) {
+    // Items that cross the pieces the file is read in, then the longest item there can be.
+    std::string content;
+    for (int i = 0; i < 3000; ++i) content += "RATA" + std::to_string(i) + "\r\n";
+    content += std::string(longest_text_item, 'x') + "\r\n";
+    write_text("pitka.dat", content);
+    TextReader reader = open_text_file("pitka.dat");
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(read_text_item(reader), "RATA" + std::to_string(i));
+    EXPECT_EQ(read_text_item(reader).size(), longest_text_item);
+    EXPECT_TRUE(at_end_of_file(reader));
+    // One byte more, plain or quoted, or a 2 GiB file of zero bytes: refused at once.
+    for (const std::string& item : {std::string(longest_text_item + 1, 'x'),
+                                    "\"" + std::string(longest_text_item + 1, 'x') + "\""}) {
+        write_text("liian.dat", item + "\r\n");
+        TextReader too_long = open_text_file("liian.dat");
+        EXPECT_EQ(error_of([&] { read_text_item(too_long); }), error::bad_file_mode);
+    }
+    write_text("iso.dat", "");
+    std::filesystem::resize_file("iso.dat", std::uintmax_t(2) << 30);
+    TextReader huge = open_text_file("iso.dat");
+    EXPECT_EQ(error_of([&] { read_text_item(huge); }), error::bad_file_mode);
 }
 
 TEST_F(TextFile, append_adds_one_line) {

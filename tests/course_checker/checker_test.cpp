@@ -2,6 +2,7 @@
 // water and a hole, every stroke of a fan from three positions ends where the game's roll_ball
 // ends it, to the last bit of the floating position, and leaves the screen where the game fails.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <functional>
 #include <memory>
@@ -166,6 +167,56 @@ TEST(CheckerRoll, every_stroke_ends_where_the_game_ends_it) {
     EXPECT_GT(water, 0);
     EXPECT_GT(walls_met, 20);
     EXPECT_GT(escaped, 0);  // walls that a ball can creep through, as the game's rules allow
+}
+
+TEST(CheckerRoll, half_pixel_positions_at_the_edges_end_as_in_the_game) {
+    // Two steps move the ball by half its direction; started that far from an exact half, the
+    // roll ends on it, where rounding the ball's position and rounding the block's corner
+    // differ (0.5 rounds to 0, so the block starts at -1 and leaves the screen).
+    const CourseView view = view_of(draw_open_course);
+    struct Case {
+        float angle;
+        float target;  // the coordinate the roll ends on
+        bool along_x;
+    };
+    const Case cases[] = {{180, 0.5f, true}, {180, 1.5f, true}, {180, 2.5f, true},
+                          {0, 636.5f, true}, {0, 637.5f, true}, {90, 0.5f, false},
+                          {90, 1.5f, false}, {90, 2.5f, false}};
+    const float power = 2 / 130.0f;
+    ASSERT_EQ(130.0f * power, 2.0f);
+    int left_screen = 0;
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << " to " << c.target);
+        const Direction d = direction_from_angle(c.angle);
+        const float x = c.along_x ? c.target - d.dx / 2 : 100;
+        const float y = c.along_x ? 100 : c.target - d.dy / 2;
+        const GameRoll game = game_roll(draw_open_course, x, y, c.angle, power);
+        ASSERT_EQ(c.along_x ? game.x : game.y, c.target);
+        const StrokeResult mine = roll_stroke(view, x, y, c.angle, power);
+        EXPECT_EQ(game.left_screen, mine.end == StrokeEnd::escaped);
+        EXPECT_EQ(mine.x, game.x);
+        EXPECT_EQ(mine.y, game.y);
+        left_screen += game.left_screen;
+    }
+    // At 0.5 on the left and the top, and at 637.5 on the right.
+    EXPECT_EQ(left_screen, 3);
+}
+
+TEST(CheckerSearch, uses_as_many_threads_as_the_process_has_cpus) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &all)) continue;
+        CPU_SET(cpu, &one);
+        break;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int usable = usable_cpus();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(usable, 1);
+    EXPECT_EQ(usable_cpus(), CPU_COUNT(&all));
 }
 
 TEST(CheckerRoll, leaving_the_screen_is_found_where_the_game_fails) {

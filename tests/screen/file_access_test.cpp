@@ -1,5 +1,6 @@
 #include "screen/file_access.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +30,9 @@ TEST_F(FileAccess, names_match_existing_files_without_regard_to_case) {
 
     EXPECT_EQ(resolve_name("KURSSIT\\RATA1.KV2"), "Kurssit/Rata1.kv2");
     EXPECT_EQ(resolve_name("kurssit//rata1.kv2"), "Kurssit/Rata1.kv2");
-    EXPECT_EQ(read_file("KURSSIT\\RATA1.KV2"), bytes("upper"));
-    EXPECT_EQ(read_file("R\x8eT\x8e.KV1"), bytes("umlauts"));  // "RÄTÄ.KV1" in code page 437
+    EXPECT_EQ(read_file("KURSSIT\\RATA1.KV2", 1 << 20), bytes("upper"));
+    EXPECT_EQ(read_file("R\x8eT\x8e.KV1", 1 << 20),
+              bytes("umlauts"));  // "RÄTÄ.KV1" in code page 437
     // A part that does not exist is kept as given, in UTF-8.
     EXPECT_EQ(resolve_name("KURSSIT\\uusi.kv2"), "Kurssit/uusi.kv2");
     EXPECT_EQ(resolve_name("p\x94yt\x84"), "p\xC3\xB6yt\xC3\xA4");
@@ -54,15 +56,15 @@ TEST_F(FileAccess, failures_map_onto_error_numbers) {
         std::function<void()> operation;
         int error;
     } cases[] = {
-        {"read missing", [] { read_file("missing.dat"); }, error::file_not_found},
-        {"read empty course name", [] { read_file(".kv2"); }, error::file_not_found},
-        {"read in missing dir", [] { read_file("nodir\\a.dat"); }, error::path_not_found},
-        {"read under a file", [] { read_file("plain.txt/a"); }, error::path_not_found},
-        {"read a directory", [] { read_file("dir"); }, error::path_file_access_error},
-        {"read wildcard", [] { read_file("*.kv2"); }, error::bad_file_name},
-        {"read question mark", [] { read_file("a?.kv2"); }, error::bad_file_name},
-        {"read empty name", [] { read_file(""); }, error::bad_file_name},
-        {"read too long", [] { read_file(std::string(300, 'a')); }, error::bad_file_name},
+        {"read missing", [] { read_file("missing.dat", 1 << 20); }, error::file_not_found},
+        {"read empty course name", [] { read_file(".kv2", 1 << 20); }, error::file_not_found},
+        {"read in missing dir", [] { read_file("nodir\\a.dat", 1 << 20); }, error::path_not_found},
+        {"read under a file", [] { read_file("plain.txt/a", 1 << 20); }, error::path_not_found},
+        {"read a directory", [] { read_file("dir", 1 << 20); }, error::path_file_access_error},
+        {"read wildcard", [] { read_file("*.kv2", 1 << 20); }, error::bad_file_name},
+        {"read question mark", [] { read_file("a?.kv2", 1 << 20); }, error::bad_file_name},
+        {"read empty name", [] { read_file("", 1 << 20); }, error::bad_file_name},
+        {"read too long", [] { read_file(std::string(300, 'a'), 1 << 20); }, error::bad_file_name},
         {"replace in missing dir", [] { replace_file("nodir/a", bytes("x")); },
          error::path_not_found},
         {"replace a directory", [] { replace_file("DIR", bytes("x")); },
@@ -156,14 +158,42 @@ TEST_F(FileAccess, append_adds_whole_buffers_or_nothing) {
     EXPECT_EQ(names_in(), std::vector<std::string>{"tilasto.dat"});
 }
 
+TEST_F(FileAccess, what_is_not_a_regular_file_is_refused_without_waiting) {
+    // Opening a FIFO for reading or writing would wait for its other end.
+    ASSERT_EQ(::mkfifo("putki.kv2", 0644), 0);
+    ASSERT_EQ(::symlink("putki.kv2", "linkki.kv2"), 0);
+    EXPECT_EQ(error_of([] { read_file("PUTKI.KV2", 100); }), error::file_not_found);
+    EXPECT_EQ(error_of([] { read_file("linkki.kv2", 100); }), error::file_not_found);
+    EXPECT_EQ(error_of([] { append_file("putki.kv2", bytes("x\r\n")); }),
+              error::path_file_access_error);
+    // With a reader at its other end the FIFO is still not appended to.
+    const int reader = ::open("putki.kv2", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(error_of([] { append_file("putki.kv2", bytes("x\r\n")); }),
+              error::path_file_access_error);
+    char buffer[4];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "nothing was written into it";
+    ::close(reader);
+    EXPECT_EQ(error_of([] { read_file("/dev/zero", 100); }), error::file_not_found);
+}
+
+TEST_F(FileAccess, reads_stop_at_what_the_reader_asked_for) {
+    write_text("iso.dat", std::string(100000, 'x'));
+    EXPECT_EQ(read_file("iso.dat", 7).size(), 7u);
+    InputFile file = open_input_file("iso.dat");
+    std::uint8_t piece[30000];
+    EXPECT_EQ(read_input(file, piece), sizeof piece);
+    EXPECT_EQ(file.bytes_read, sizeof piece);
+}
+
 TEST_F(FileAccess, read_and_delete_faults) {
     write_text("a.kv2", "x");
     inject_fault("read", ".kv2", error::device_io_error);
     inject_fault("delete", "", error::permission_denied);
-    EXPECT_EQ(error_of([] { read_file("A.KV2"); }), error::device_io_error);
+    EXPECT_EQ(error_of([] { read_file("A.KV2", 1 << 20); }), error::device_io_error);
     EXPECT_EQ(error_of([] { delete_file("A.KV2"); }), error::permission_denied);
     clear_faults();
-    EXPECT_EQ(read_file("A.KV2"), bytes("x"));
+    EXPECT_EQ(read_file("A.KV2", 1 << 20), bytes("x"));
     delete_file("A.KV2");
     EXPECT_TRUE(names_in().empty());
 }
@@ -193,7 +223,7 @@ struct FileAccessChild : testing::InTempDirectory {
 TEST_F(FileAccessChild, reads_faults_from_the_environment) {
     if (!std::getenv("KUOPPALA_FAULT_CHILD")) GTEST_SKIP() << "runs from the parent test";
     EXPECT_EQ(error_of([] { replace_file("victim.txt", bytes("abcdef")); }), error::disk_full);
-    EXPECT_EQ(error_of([] { read_file("other.txt"); }), error::file_not_found);
+    EXPECT_EQ(error_of([] { read_file("other.txt", 1 << 20); }), error::file_not_found);
     write_text("other.txt", "y");
     EXPECT_EQ(error_of([] { delete_file("OTHER.TXT"); }), error::permission_denied);
     replace_file("third.txt", bytes("ok"));

@@ -81,6 +81,23 @@ TEST_F(MemoryImage, load_failures_leave_the_buffer_alone) {
     }
 }
 
+TEST_F(MemoryImage, a_file_longer_than_the_buffer_can_take_is_refused_unread) {
+    std::vector<std::uint8_t> buffer(100, 0xEE);
+    // Exactly the header and a full buffer loads; one byte more is refused.
+    std::vector<std::uint8_t> file = {0xFD, 0, 0, 0, 0, 100, 0};
+    file.resize(7 + 100, 0x11);
+    write_bytes("full.bin", file);
+    EXPECT_EQ(load_memory_image("full.bin", buffer), 100u);
+    file.push_back(0x22);
+    write_bytes("long.bin", file);
+    EXPECT_EQ(error_of([&] { load_memory_image("long.bin", buffer); }), error::bad_file_mode);
+    // A 2 GiB sparse file (its header states 0 bytes) is refused after 108 bytes.
+    write_bytes("huge.kv2", {});
+    std::filesystem::resize_file("huge.kv2", std::uintmax_t(2) << 30);
+    EXPECT_EQ(error_of([&] { load_memory_image("huge.kv2", buffer); }), error::bad_file_mode);
+    EXPECT_EQ(buffer[0], 0x11) << "the buffer is left alone";
+}
+
 TEST_F(MemoryImage, save_failures_keep_the_old_file) {
     save_memory_image("rata.kv1", counting_bytes(100), 100);
     const auto old = bytes_of("rata.kv1");

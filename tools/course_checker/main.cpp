@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,17 @@ int main(int argc, char** argv) {
         } catch (const RunError& e) {
             std::fflush(stdout);
             std::fprintf(stderr, "tarkistin: rataa %s ei voi lukea: %s\n", names[i].c_str(),
+                         e.what());
+            status = 2;
+        } catch (const std::bad_alloc&) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "tarkistin: muisti loppui radan %s tarkistuksessa\n",
+                         names[i].c_str());
+            status = 2;
+        } catch (const std::exception& e) {
+            // Any other failure is reported too: the checker never ends in an abort.
+            std::fflush(stdout);
+            std::fprintf(stderr, "tarkistin: rataa %s ei voi tarkistaa: %s\n", names[i].c_str(),
                          e.what());
             status = 2;
         }

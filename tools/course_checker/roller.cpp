@@ -3,19 +3,21 @@
 #include <utility>
 
 #include "game/aiming.h"
+#include "game/ball.h"
 #include "screen/surface.h"
 
 namespace kuoppala::checker {
 
 namespace {
 
-// The game captures the block from (x - 1, y - 1) to (x + 2, y + 2) after every move; a block
-// that does not lie wholly on the screen ends the game. Returns the edge it crosses.
+// The game captures the ball's block after every move; a block that does not lie wholly on the
+// screen ends the game. Returns the edge it crosses.
 Edge capture_leaves_screen(float x, float y) {
-    if (round_coordinate(x - 1.0f) < 0) return Edge::left;
-    if (round_coordinate(x + 2.0f) >= surface_width) return Edge::right;
-    if (round_coordinate(y - 1.0f) < 0) return Edge::top;
-    if (round_coordinate(y + 2.0f) >= surface_height) return Edge::bottom;
+    const BallBlock block = ball_block(x, y);
+    if (block.left < 0) return Edge::left;
+    if (block.right >= surface_width) return Edge::right;
+    if (block.top < 0) return Edge::top;
+    if (block.bottom >= surface_height) return Edge::bottom;
     return Edge::none;
 }
 
@@ -34,7 +36,7 @@ StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_ang
             const Edge edge = capture_leaves_screen(x, y);
             if (edge != Edge::none) return {StrokeEnd::escaped, x, y, edge, -1};
         }
-        // Past the capture test both coordinates are at least 0.5, where truncation is the
+        // Past the capture test both coordinates are above 0.5, where truncation is the
         // game's rounding down.
         const int px = int(x);
         const int py = int(y);

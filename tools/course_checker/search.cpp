@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -104,12 +106,23 @@ const HoleFinding* SearchResult::best_hole() const {
     return best;
 }
 
+int usable_cpus() {
+    // The CPUs this process may run on (taskset, a container's share), not all that are online.
+    cpu_set_t* set = CPU_ALLOC(CPU_SETSIZE * 8);
+    const std::size_t size = CPU_ALLOC_SIZE(CPU_SETSIZE * 8);
+    int count = 0;
+    if (set && ::sched_getaffinity(0, size, set) == 0) count = CPU_COUNT_S(size, set);
+    if (set) CPU_FREE(set);
+    if (count > 0) return count;
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 SearchResult search_course(const CourseView& view, const SearchOptions& options) {
     SearchResult result;
     result.holes.resize(view.holes.size());
     result.waters.resize(view.waters.size());
     int threads = options.threads;
-    if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 0) threads = usable_cpus();
 
     const int grid = std::max(1, options.grid_px);
     const int grid_columns = 640 / grid + 1;

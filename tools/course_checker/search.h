@@ -26,7 +26,7 @@ struct SearchOptions {
     int min_strokes = 4;             // positions explored this deep even after every hole is found
     int positions_per_stroke = 200;  // positions kept for the next stroke
     int grid_px = 2;                 // positions closer than this count as one
-    int threads = 0;                 // 0: one per core
+    int threads = 0;                 // 0: one per CPU the process may use
 };
 
 struct Escape {
@@ -62,5 +62,8 @@ struct SearchResult {
 Stroke stroke_of_index(int index);  // index 0 .. strokes_per_position - 1
 
 SearchResult search_course(const CourseView& view, const SearchOptions& options);
+
+// The CPUs this process may run on, from its CPU affinity.
+int usable_cpus();
 
 }  // namespace kuoppala::checker

@@ -1,0 +1,142 @@
+#include "screen/file_journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "screen/file_access.h"
+#include "screen/run_error.h"
+#include "screen/temp_directory.h"
+
+namespace kuoppala {
+namespace {
+
+using FileJournal = testing::InTempDirectory;
+using journal::Entry;
+using testing::error_of;
+
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(JournalText, round_trips_any_bytes_and_refuses_every_cut) {
+    const std::vector<Entry> entries = {
+        {Entry::Kind::replace, ".kuoppala-AbC123", "rata 1.kv2", 0, ""},
+        {Entry::Kind::replace, ".kuoppala-xyz789", "R\xc3\x84T\xc3\x84:2.kv1", 0, ""},
+        {Entry::Kind::append, "", "tilasto.dat", 1234, "a line\r\nEND\n3:xyz \x1a"},
+    };
+    const std::string text = journal::encode(entries);
+    const auto decoded = journal::decode(text);
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_EQ(decoded->size(), 3u);
+    EXPECT_EQ((*decoded)[1].target, entries[1].target);
+    EXPECT_EQ((*decoded)[2].kind, Entry::Kind::append);
+    EXPECT_EQ((*decoded)[2].old_size, 1234u);
+    EXPECT_EQ((*decoded)[2].appended, entries[2].appended);
+    // A journal that is not whole is no journal.
+    for (std::size_t cut = 0; cut < text.size(); ++cut)
+        EXPECT_FALSE(journal::decode(text.substr(0, cut)).has_value()) << cut;
+    EXPECT_FALSE(journal::decode(text + "x").has_value());
+    // Names outside the directory are refused.
+    EXPECT_FALSE(journal::decode(journal::encode({{Entry::Kind::replace, ".kuoppala-AbC123",
+                                                   "../elsewhere", 0, ""}}))
+                     .has_value());
+}
+
+TEST(JournalText, temporary_names_are_only_the_writers_own) {
+    EXPECT_TRUE(journal::is_temporary_name(".kuoppala-a1B2c3"));
+    for (const char* name : {".kuoppala-journal", ".kuoppala-a1B2c", ".kuoppala-a1B2c34",
+                             "kuoppala-a1B2c3", ".kuoppala-a1B.c3", "rata.kv2"})
+        EXPECT_FALSE(journal::is_temporary_name(name)) << name;
+}
+
+TEST_F(FileJournal, an_interrupted_pair_is_rolled_forward_by_the_next_reader) {
+    // The state a crash leaves after the first of two renames: a new upper half, the old
+    // lower half, the new lower half waiting, and the journal naming both.
+    write_text("rata.kv2", "new upper");
+    write_text("rata.kv1", "old lower");
+    write_text(".kuoppala-Lower1", "new lower");
+    write_text(".kuoppala-journal",
+               journal::encode({{Entry::Kind::replace, ".kuoppala-Upper1", "rata.kv2", 0, ""},
+                                {Entry::Kind::replace, ".kuoppala-Lower1", "rata.kv1", 0, ""}}));
+    EXPECT_EQ(read_file("RATA.KV2", 100), bytes("new upper"));
+    EXPECT_EQ(text_of("rata.kv1"), "new lower");
+    EXPECT_EQ(names_in(), (std::vector<std::string>{"rata.kv1", "rata.kv2"}));
+}
+
+TEST_F(FileJournal, a_change_that_cannot_be_finished_is_read_where_it_waits) {
+    // A rename the reader cannot do (as in a folder it may not change; here the old name is a
+    // directory with a file in it): the new half is read from its waiting file.
+    std::filesystem::create_directories("rata.kv2/sisalla");
+    write_text(".kuoppala-Upper1", "new upper");
+    write_text(".kuoppala-journal",
+               journal::encode({{Entry::Kind::replace, ".kuoppala-Upper1", "rata.kv2", 0, ""}}));
+    EXPECT_EQ(read_file("rata.kv2", 100), bytes("new upper"));
+    EXPECT_TRUE(std::filesystem::exists(".kuoppala-journal")) << "the journal waits";
+}
+
+TEST_F(FileJournal, a_torn_append_is_made_whole_and_earlier_lines_stay) {
+    write_text("tilasto.dat", "line 1\r\nline 2\r\nli");
+    write_text(".kuoppala-journal",
+               journal::encode({{Entry::Kind::append, "", "tilasto.dat", 16, "line 3\r\n"}}));
+    append_file("tilasto.dat", bytes("line 4\r\n"));
+    EXPECT_EQ(text_of("tilasto.dat"), "line 1\r\nline 2\r\nline 3\r\nline 4\r\n");
+    EXPECT_EQ(names_in(), std::vector<std::string>{"tilasto.dat"});
+    // An append that was whole before the crash is not made twice.
+    write_text(".kuoppala-journal",
+               journal::encode({{Entry::Kind::append, "", "tilasto.dat", 24, "line 4\r\n"}}));
+    read_file("tilasto.dat", 100);
+    EXPECT_EQ(text_of("tilasto.dat"), "line 1\r\nline 2\r\nline 3\r\nline 4\r\n");
+    EXPECT_EQ(names_in(), std::vector<std::string>{"tilasto.dat"});
+}
+
+TEST_F(FileJournal, leftover_temporary_files_go_with_the_next_write_only) {
+    write_text(".kuoppala-Xy12ab", "half a course");
+    write_text(".kuoppala-other", "not ours");
+    write_text("a.kv2", "a");
+    read_file("a.kv2", 10);
+    EXPECT_EQ(names_in().size(), 3u) << "a reader removes nothing";
+    replace_file("b.kv2", bytes("b"));
+    EXPECT_EQ(names_in(), (std::vector<std::string>{".kuoppala-other", "a.kv2", "b.kv2"}));
+}
+
+TEST_F(FileJournal, a_pair_is_replaced_whole_or_not_at_all) {
+    write_text("rata.kv2", "old upper");
+    write_text("rata.kv1", "old lower");
+    const auto upper = bytes("new upper");
+    const auto lower = bytes("new lower");
+    const FileReplacement pair[] = {{"RATA.kv2", upper}, {"RATA.kv1", lower}};
+    // The disk fills up while the lower half is written: nothing changes.
+    inject_fault("write", ".kv1", error::disk_full, 3);
+    EXPECT_EQ(error_of([&] { replace_files(pair); }), error::disk_full);
+    EXPECT_EQ(text_of("rata.kv2"), "old upper");
+    EXPECT_EQ(names_in(), (std::vector<std::string>{"rata.kv1", "rata.kv2"}));
+    clear_faults();
+    replace_files(pair);
+    EXPECT_EQ(text_of("rata.kv2"), "new upper");
+    EXPECT_EQ(text_of("rata.kv1"), "new lower");
+    EXPECT_EQ(names_in(), (std::vector<std::string>{"rata.kv1", "rata.kv2"}));
+}
+
+TEST_F(FileJournal, no_write_replaces_a_journal_that_cannot_be_finished) {
+    // An append that cannot be made whole (its file has become a directory) keeps its journal,
+    // and further changes in the folder are refused rather than losing it.
+    std::filesystem::create_directory("tilasto.dat");
+    const std::string waiting =
+        journal::encode({{Entry::Kind::append, "", "tilasto.dat", 0, "line\r\n"}});
+    write_text(".kuoppala-journal", waiting);
+    EXPECT_EQ(error_of([] { replace_file("lista", bytes("A\r\n")); }),
+              error::path_file_access_error);
+    EXPECT_EQ(text_of(".kuoppala-journal"), waiting);
+}
+
+}  // namespace
+}  // namespace kuoppala
