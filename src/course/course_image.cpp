@@ -53,6 +53,10 @@ void load_course_files(const std::string& course_name, CourseBuffer& upper, Cour
     load_half(lower_file_name(course_name), lower);
 }
 
+bool course_fits(const CourseBuffer& upper, const CourseBuffer& lower) {
+    return block_fits(upper, 0, 0) && block_fits(lower, 0, half_rows);
+}
+
 void put_course(Screen& screen, const CourseBuffer& upper, const CourseBuffer& lower,
                 PutAction action) {
     put_block(screen, 0, 0, upper, action);

@@ -26,6 +26,8 @@ void save_course_files(const std::string& course_name, const CourseBuffer& upper
 // Loads ".kv2" into `upper`, then ".kv1" into `lower`. A half whose file states fewer bytes
 // than a block image's header (width and height) is error 5.
 void load_course_files(const std::string& course_name, CourseBuffer& upper, CourseBuffer& lower);
+// Whether both halves can be put in their places (error 5 otherwise).
+bool course_fits(const CourseBuffer& upper, const CourseBuffer& lower);
 // Puts `upper` at (0, 0) and `lower` at (0, 175).
 void put_course(Screen& screen, const CourseBuffer& upper, const CourseBuffer& lower,
                 PutAction action);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "course/course_image.h"
 #include "editor/command_loop.h"
-#include "screen/block_image.h"
 #include "screen/command_interpreter.h"
 #include "screen/console.h"
 #include "screen/run_error.h"
@@ -33,11 +33,6 @@ std::unique_ptr<CoursePair> copy_of_snapshot(const EditorState& state) {
     return pair;
 }
 
-void capture(Screen& screen, CoursePair& pair) {
-    get_block(screen, 0, 0, 639, 174, pair.upper);
-    get_block(screen, 0, 175, 639, 349, pair.lower);
-}
-
 void take_over(EditorState& state, const CoursePair& pair) {
     state.undo_upper = pair.upper;
     state.undo_lower = pair.lower;
@@ -59,36 +54,23 @@ std::string ask_course_name(Screen& screen) {
     return name;
 }
 
-// Raises error 5 (as putting it would) unless the block image at the start of `buffer` lies
-// wholly on the surface at (x, y) and within the buffer.
-void require_block_fits(const CourseBuffer& buffer, int x, int y) {
-    const int width = buffer[0] | (buffer[1] << 8);
-    const int height = buffer[2] | (buffer[3] << 8);
-    if (width == 0 || height == 0 || x + width > surface_width || y + height > surface_height ||
-        block_image_size(width, height) > buffer.size()) {
-        raise_error(error::illegal_function_call);
-    }
-}
-
 }  // namespace
 
 void take_snapshot(Screen& screen, EditorState& state) {
-    get_block(screen, 0, 0, 639, 174, state.undo_upper);
-    get_block(screen, 0, 175, 639, 349, state.undo_lower);
+    capture_course(screen, state.undo_upper, state.undo_lower);
     state.snapshot_taken = true;
 }
 
 void restore_snapshot(Screen& screen, const EditorState& state) {
     if (!state.snapshot_taken) return;
-    put_block(screen, 0, 0, state.undo_upper, PutAction::overwrite);
-    put_block(screen, 0, 175, state.undo_lower, PutAction::overwrite);
+    put_course(screen, state.undo_upper, state.undo_lower, PutAction::overwrite);
 }
 
 void save_course(Screen& screen, EditorState& state) {
     const std::string name = ask_course_name(screen);
     if (name.empty()) return;
     auto pair = copy_of_snapshot(state);
-    capture(screen, *pair);
+    capture_course(screen, pair->upper, pair->lower);
     try {
         save_course_files(name, pair->upper, pair->lower);
     } catch (const RunError& failure) {
@@ -104,8 +86,8 @@ void load_course(Screen& screen, EditorState& state) {
     auto pair = copy_of_snapshot(state);
     try {
         load_course_files(name, pair->upper, pair->lower);
-        require_block_fits(pair->upper, 0, 0);
-        require_block_fits(pair->lower, 0, 175);
+        // Refused as putting it would be, before anything on screen changes.
+        if (!course_fits(pair->upper, pair->lower)) raise_error(error::illegal_function_call);
     } catch (const RunError& failure) {
         show_failure(screen, failure);
         return;
@@ -125,14 +107,13 @@ bool new_course(Screen& screen) {
 
 void show_file_list(Screen& screen, EditorState& state) {
     auto pair = copy_of_snapshot(state);
-    capture(screen, *pair);
+    capture_course(screen, pair->upper, pair->lower);
     clear_screen(screen);
     try {
         run_command(screen, "dir *.kv* /w/p");
     } catch (const RunError& failure) {
         clear_screen(screen);
-        put_block(screen, 0, 0, pair->upper, PutAction::overwrite);
-        put_block(screen, 0, 175, pair->lower, PutAction::overwrite);
+        put_course(screen, pair->upper, pair->lower, PutAction::overwrite);
         redraw_help_area(screen, state);
         show_failure(screen, failure);
         return;

@@ -86,19 +86,24 @@ void get_block(Screen& screen, double x1, double y1, double x2, double y2,
     screen.current_point = Point{bx, by};
 }
 
+bool block_fits(std::span<const std::uint8_t> buffer, int x, int y) {
+    if (buffer.size() < block_image_header_bytes) return false;
+    const int w = buffer[0] | (buffer[1] << 8);
+    const int h = buffer[2] | (buffer[3] << 8);
+    if (w == 0 || h == 0) return false;
+    if (x < 0 || y < 0 || x + w - 1 >= surface_width || y + h - 1 >= surface_height) return false;
+    // A header that claims more rows than the buffer holds cannot be placed.
+    return block_image_size(w, h) <= buffer.size();
+}
+
 void put_block(Screen& screen, double x, double y, std::span<const std::uint8_t> buffer,
                PutAction action) {
     require_graphics(screen);
     const std::int16_t px = round_coordinate(x);
     const std::int16_t py = round_coordinate(y);
-    if (buffer.size() < 4) raise_error(error::illegal_function_call);
+    if (!block_fits(buffer, px, py)) raise_error(error::illegal_function_call);
     const int w = buffer[0] | (buffer[1] << 8);
     const int h = buffer[2] | (buffer[3] << 8);
-    if (w == 0 || h == 0) raise_error(error::illegal_function_call);
-    if (px < 0 || py < 0 || px + w - 1 >= surface_width || py + h - 1 >= surface_height)
-        raise_error(error::illegal_function_call);
-    // A header that claims more rows than the buffer holds cannot be placed.
-    if (block_image_size(w, h) > buffer.size()) raise_error(error::illegal_function_call);
 
     const int bytes = plane_row_bytes(w);
     const std::uint8_t* in = buffer.data() + 4;

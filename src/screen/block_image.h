@@ -23,6 +23,10 @@ std::size_t block_image_size(int width, int height);
 void get_block(Screen& screen, double x1, double y1, double x2, double y2,
                std::span<std::uint8_t> buffer);
 
+// Whether the block image at the start of `buffer` can be put with its top-left pixel at
+// (x, y): a whole header, not empty, wholly on the surface and wholly within the buffer.
+bool block_fits(std::span<const std::uint8_t> buffer, int x, int y);
+
 // Puts the block image at the start of `buffer` with its top-left pixel at (x, y).
 // Error 5 in mode 0 or when the block does not lie wholly on the surface (an empty block too).
 // current_point becomes (x, y).
