@@ -251,11 +251,11 @@ void check_name(const std::string& name) {
 
 // The entry of `directory` whose name matches `wanted` (code page 437) without regard to case.
 std::optional<std::string> find_component(const std::string& directory, const std::string& wanted) {
-    DIR* dir = ::opendir(directory.c_str());
+    const DirectoryStream dir(::opendir(directory.c_str()));
     if (!dir) return std::nullopt;
     const std::string key = cp437_capitals(wanted);
     std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string on_disk = entry->d_name;
         const std::string cp437 = utf8_to_cp437(on_disk);
         // Only names that code page 437 can spell can be meant by a program-side name.
@@ -263,7 +263,6 @@ std::optional<std::string> find_component(const std::string& directory, const st
         if (cp437_capitals(cp437) != key) continue;
         if (!found || on_disk < *found) found = on_disk;
     }
-    ::closedir(dir);
     return found;
 }
 
@@ -341,27 +340,6 @@ std::string resolve_name(const std::string& name) {
     return result;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)),
-      bytes_read(other.bytes_read),
-      fault_after_bytes(other.fault_after_bytes),
-      fault_error(other.fault_error) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        if (fd >= 0) ::close(fd);
-        fd = std::exchange(other.fd, -1);
-        bytes_read = other.bytes_read;
-        fault_after_bytes = other.fault_after_bytes;
-        fault_error = other.fault_error;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
-    if (fd >= 0) ::close(fd);
-}
-
 InputFile open_input_file(const std::string& name) {
     check_name(name);
     // A read fault with a byte count lets the file be opened and read that far first, as a
@@ -381,9 +359,9 @@ InputFile open_input_file(const std::string& name) {
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         raise_error(error::file_not_found);
     InputFile file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0) raise_os_error(errno, Access::read, path);
-    if (::fstat(file.fd, &st) != 0) raise_os_error(errno, Access::read, path);
+    file.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.fd.is_open()) raise_os_error(errno, Access::read, path);
+    if (::fstat(file.fd.get(), &st) != 0) raise_os_error(errno, Access::read, path);
     if (S_ISDIR(st.st_mode)) raise_os_error(EISDIR, Access::read, path);
     if (!S_ISREG(st.st_mode)) raise_error(error::file_not_found);
     if (fault) {
@@ -401,7 +379,7 @@ std::size_t read_input(InputFile& file, std::span<std::uint8_t> out) {
         wanted = std::min(wanted, limit - file.bytes_read);
     }
     for (;;) {
-        const ssize_t n = ::read(file.fd, out.data(), wanted);
+        const ssize_t n = ::read(file.fd.get(), out.data(), wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
             raise_os_error(errno, Access::read, "");
@@ -464,18 +442,18 @@ void settle_for_writing(const std::string& directory) {
 std::string write_temporary(const Target& target, std::span<const std::uint8_t> bytes) {
     std::string temp =
         directory_part(target.path) + std::string(journal::temporary_prefix) + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) raise_os_error(errno, Access::create, target.path);
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd.is_open()) raise_os_error(errno, Access::create, target.path);
     auto fail = [&](int os_error) {
-        ::close(fd);
+        fd.close();
         ::unlink(temp.c_str());
         raise_os_error(os_error, Access::write, target.path);
     };
     const auto fault = fault_for("write", target.name);
     const long limit = fault ? std::max(fault->after_bytes, 0L) : -1;
-    if (!write_all(fd, bytes, limit, ENOSPC)) {
+    if (!write_all(fd.get(), bytes, limit, ENOSPC)) {
         if (fault) {
-            ::close(fd);
+            fd.close();
             ::unlink(temp.c_str());
             raise_error(fault->error_number);
         }
@@ -483,10 +461,10 @@ std::string write_temporary(const Target& target, std::span<const std::uint8_t> 
     }
     kill_point(target.name);
     const mode_t mode = target.had_old ? (target.old.st_mode & 07777) : new_file_mode();
-    if (::fchmod(fd, mode) != 0) fail(errno);
-    if (::fsync(fd) != 0) fail(errno);
+    if (::fchmod(fd.get(), mode) != 0) fail(errno);
+    if (::fsync(fd.get()) != 0) fail(errno);
     kill_point(target.name);
-    if (::close(fd) != 0) {
+    if (fd.close() != 0) {
         const int os_error = errno;
         ::unlink(temp.c_str());
         raise_os_error(os_error, Access::write, target.path);
@@ -578,33 +556,19 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
     const std::string directory = directory_part(path);
     settle_for_writing(directory);
     bool created = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC,
-                    0666);
-        created = fd >= 0;
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.is_open() && errno == ENOENT) {
+        fd = FileDescriptor(::open(
+            path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666));
+        created = fd.is_open();
     }
     // A FIFO without a reader answers ENXIO; one with a reader is refused below.
-    if (fd < 0 && errno == ENXIO) raise_error(error::path_file_access_error);
-    if (fd < 0) raise_os_error(errno, Access::create, path);
+    if (!fd.is_open() && errno == ENXIO) raise_error(error::path_file_access_error);
+    if (!fd.is_open()) raise_os_error(errno, Access::create, path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int os_error = errno;
-        ::close(fd);
-        raise_os_error(os_error, Access::write, path);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        raise_error(error::path_file_access_error);
-    }
-    if (!created) {
-        try {
-            refuse_read_only(path, st);
-        } catch (const RunError&) {
-            ::close(fd);
-            throw;
-        }
-    }
+    if (::fstat(fd.get(), &st) != 0) raise_os_error(errno, Access::write, path);
+    if (!S_ISREG(st.st_mode)) raise_error(error::path_file_access_error);
+    if (!created) refuse_read_only(path, st);
     const off_t old_size = st.st_size;
     // The journal holds the appended bytes, so a crash during the append is made whole.
     try {
@@ -615,15 +579,14 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
                        name);
     } catch (const RunError&) {
         if (created) ::unlink(path.c_str());
-        ::close(fd);
         throw;
     }
     const auto fault = fault_for("append", name);
     const long limit = fault ? std::max(fault->after_bytes, 0L) : -1;
-    bool ok = write_all(fd, bytes, limit, ENOSPC);
+    bool ok = write_all(fd.get(), bytes, limit, ENOSPC);
     int os_error = errno;
     if (ok) kill_point(name);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && ::fsync(fd.get()) != 0) {
         ok = false;
         os_error = errno;
     }
@@ -631,17 +594,17 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
         // No partial line stays behind: the file goes back to what it was.
         if (created) {
             ::unlink(path.c_str());
-        } else if (::ftruncate(fd, old_size) != 0) {
+        } else if (::ftruncate(fd.get(), old_size) != 0) {
             // Nothing more can be done; the error below is reported either way.
         }
-        ::fsync(fd);
-        ::close(fd);
+        ::fsync(fd.get());
+        fd.close();
         remove_journal(directory, name);
         if (fault) raise_error(fault->error_number);
         raise_os_error(os_error, Access::write, path);
     }
     kill_point(name);
-    if (::close(fd) != 0) {
+    if (fd.close() != 0) {
         os_error = errno;
         remove_journal(directory, name);
         raise_os_error(os_error, Access::write, path);
@@ -662,17 +625,16 @@ std::vector<DirectoryEntry> list_directory(const std::string& directory) {
         if (c == '*' || c == '?' || c == '\0') raise_error(error::bad_file_name);
     std::string path = directory.empty() ? std::string(".") : resolve_name(directory);
     if (path.empty()) path = directory.front() == '/' || directory.front() == '\\' ? "/" : ".";
-    DIR* dir = ::opendir(path.c_str());
+    const DirectoryStream dir(::opendir(path.c_str()));
     if (!dir) raise_os_error(errno, Access::list, path);
     const std::string prefix = path == "/" ? "/" : path + "/";
     std::vector<DirectoryEntry> entries;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         struct stat st {};
         const std::string full = prefix + entry->d_name;
         if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         entries.push_back({entry->d_name, std::uintmax_t(st.st_size), std::int64_t(st.st_mtime)});
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
     return entries;

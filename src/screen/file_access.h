@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/file_handles.h"
+
 namespace kuoppala {
 
 // The path on this file system that `name` means: separators normalised, each existing
@@ -24,12 +26,7 @@ std::string cp437_capitals(const std::string& cp437);
 // of a file than it can use. Anything that is not a regular file (a FIFO, a device) is refused
 // with error 53, as a missing file is, and opening never waits.
 struct InputFile {
-    InputFile() = default;
-    InputFile(InputFile&& other) noexcept;
-    InputFile& operator=(InputFile&& other) noexcept;
-    ~InputFile();
-
-    int fd = -1;
+    FileDescriptor fd;
     std::size_t bytes_read = 0;
     long fault_after_bytes = -1;  // an injected read failure after this many bytes
     int fault_error = 0;

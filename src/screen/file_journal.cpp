@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include "screen/file_handles.h"
+
 namespace kuoppala::journal {
 
 namespace {
@@ -63,22 +65,19 @@ bool exists(const std::string& path) {
 }
 
 std::optional<std::string> read_journal(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.is_open()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > largest_journal) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > largest_journal)
         return std::nullopt;
-    }
     std::string text(std::size_t(st.st_size), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        const ssize_t n = ::read(fd.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += std::size_t(n);
     }
-    ::close(fd);
     text.resize(done);
     return text;
 }
@@ -99,28 +98,26 @@ bool write_at(int fd, const std::string& bytes, off_t offset) {
 // append is made whole, a whole one is written again over itself.
 bool roll_append_forward(const std::string& directory, const Entry& entry) {
     const std::string path = in(directory, entry.target);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd.is_open()) return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
     // A file shorter than before the append was changed by something else: left alone.
     if (ok && std::uint64_t(st.st_size) >= entry.old_size) {
-        ok = ::ftruncate(fd, off_t(entry.old_size)) == 0 &&
-             write_at(fd, entry.appended, off_t(entry.old_size)) && ::fsync(fd) == 0;
+        ok = ::ftruncate(fd.get(), off_t(entry.old_size)) == 0 &&
+             write_at(fd.get(), entry.appended, off_t(entry.old_size)) && ::fsync(fd.get()) == 0;
     }
-    ::close(fd);
     return ok;
 }
 
 void remove_temporaries(const std::string& directory) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    const DirectoryStream dir(::opendir(directory.empty() ? "." : directory.c_str()));
     if (!dir) return;
     std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (is_temporary_name(name)) leftovers.push_back(name);
     }
-    ::closedir(dir);
     for (const std::string& name : leftovers) ::unlink(in(directory, name).c_str());
 }
 
@@ -228,11 +225,9 @@ std::map<std::string, std::string> settle(const std::string& directory, bool wri
 }
 
 void sync_directory(const std::string& directory) {
-    const int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const FileDescriptor fd(
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.is_open()) ::fsync(fd.get());
 }
 
 }  // namespace kuoppala::journal
