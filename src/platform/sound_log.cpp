@@ -12,30 +12,28 @@ SoundLog open_sound_log_from_environment() {
     SoundLog log;
     const char* path = std::getenv("KUOPPALA_SOUND_LOG");
     if (path == nullptr || *path == '\0') return log;
-    log.file = std::fopen(path, "w");
+    log.file.reset(std::fopen(path, "w"));
     if (log.file == nullptr) {
         std::fprintf(stderr, "KUOPPALA_SOUND_LOG: cannot write %s: %s\n", path,
                      std::strerror(errno));
         return log;
     }
-    std::setvbuf(log.file, nullptr, _IOLBF, 0);
+    std::setvbuf(log.file.get(), nullptr, _IOLBF, 0);
     return log;
 }
 
 void log_tone(SoundLog& log, double start_s, int frequency_hz, double duration_s) {
     if (log.file == nullptr) return;
-    std::fprintf(log.file, "%.4f %d %.4f\n", start_s, frequency_hz, duration_s);
+    std::fprintf(log.file.get(), "%.4f %d %.4f\n", start_s, frequency_hz, duration_s);
 }
 
 void log_bell(SoundLog& log, double start_s) {
     if (log.file == nullptr) return;
-    std::fprintf(log.file, "%.4f bell\n", start_s);
+    std::fprintf(log.file.get(), "%.4f bell\n", start_s);
 }
 
 void close_sound_log(SoundLog& log) {
-    if (log.file == nullptr) return;
-    std::fclose(log.file);
-    log.file = nullptr;
+    log.file.reset();
 }
 
 }  // namespace kuoppala

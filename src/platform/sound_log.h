@@ -2,12 +2,18 @@
 // DURATION_SECONDS" (rests have frequency 0), "START_SECONDS bell" for the bell.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace kuoppala {
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Owns its file (closed with the log at the latest); moved, never copied.
 struct SoundLog {
-    std::FILE* file = nullptr;
+    std::unique_ptr<std::FILE, FileCloser> file;
 };
 
 SoundLog open_sound_log_from_environment();  // no file when the variable is unset
