@@ -41,26 +41,7 @@ ticks_per_s=$(getconf CLK_TCK)
 
 # A course for the stroke: a wall box around the whole course area and nothing else, drawn by
 # the editor itself (headless), so that a full-power stroke rolls all its steps.
-cat >"$work/box.script" <<'EOF'
-# wall (10,10) - (630,10) - (630,340) - (10,340) - (10,10), then save as BOKSI
-key PgDn
-key +
-key Right *124
-key +
-key +
-key Down *66
-key +
-key +
-key Left *124
-key +
-key +
-key Up *66
-key +
-key t
-type BOKSI
-key Enter
-EOF
-(cd "$game" && KUOPPALA_DEVICE=headless KUOPPALA_INPUT="$work/box.script" ./vallimo >/dev/null) ||
+(cd "$game" && KUOPPALA_DEVICE=headless KUOPPALA_INPUT="$root/bench/box_course.script" ./vallimo >/dev/null) ||
     [ $? -eq 3 ]
 [ -f "$game/BOKSI.kv2" ] && [ -f "$game/BOKSI.kv1" ] || { echo "the box course was not drawn" >&2; exit 1; }
 shipped_courses=$(tr -d '\r' <"$game/radat.dat")

@@ -42,23 +42,6 @@ PRESENT_PROBE = """
   };
 """
 
-BOX_SCRIPT = """key PgDn
-key +
-key Right *124
-key +
-key +
-key Down *66
-key +
-key +
-key Left *124
-key +
-key +
-key Up *66
-key +
-key t
-type BOKSI
-key Enter
-"""
 
 
 def stroke_seconds(times_s):
@@ -117,11 +100,10 @@ def main():
     try:
         game = os.path.join(work, "game")
         shutil.copytree(DIST, game)
-        with open(os.path.join(work, "box.script"), "w") as f:
-            f.write(BOX_SCRIPT)
+        # The box course of bench/process_bench.sh, drawn by the editor itself.
         subprocess.run(["./vallimo"], cwd=game, stdout=subprocess.DEVNULL,
                        env=dict(os.environ, KUOPPALA_DEVICE="headless",
-                                KUOPPALA_INPUT=os.path.join(work, "box.script")))
+                                KUOPPALA_INPUT=os.path.join(root, "bench", "box_course.script")))
         with open(os.path.join(game, "kuoppa.dat")) as f:
             count = int("".join(c for c in f.read() if c.isdigit()))
         print(f"Kuoppala in headless Chromium ({os.cpu_count()} cores visible, "

@@ -189,16 +189,8 @@ class WebEdition(unittest.TestCase):
     def test_a_whole_game_keeps_its_statistics_across_a_reload(self):
         browser = self.browser()
         self.open(browser, "kuoppa.html", "*SUORA")
-        browser.pump(0.5)
-        browser.type("1")
-        browser.enter()
-        browser.pump(1.0)
-        browser.type(" ")
-        browser.pump(1.0)
-        for _ in range(34):
-            browser.type("a")
-        for _ in range(8):
-            browser.type("w")
+        self.play_opening(browser)
+        browser.type("a" * 34 + "w" * 8)  # 170 degrees, power 13: in the hole
         browser.enter()
         browser.pump(8)
         browser.enter()  # the standings
