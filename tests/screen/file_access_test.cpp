@@ -221,7 +221,6 @@ struct FileAccessChild : testing::InTempDirectory {
 };
 
 TEST_F(FileAccessChild, reads_faults_from_the_environment) {
-    if (!std::getenv("KUOPPALA_FAULT_CHILD")) GTEST_SKIP() << "runs from the parent test";
     EXPECT_EQ(error_of([] { replace_file("victim.txt", bytes("abcdef")); }), error::disk_full);
     EXPECT_EQ(error_of([] { read_file("other.txt", 1 << 20); }), error::file_not_found);
     write_text("other.txt", "y");
@@ -231,7 +230,6 @@ TEST_F(FileAccessChild, reads_faults_from_the_environment) {
 }
 
 TEST_F(FileAccess, faults_are_read_from_the_environment) {
-    if (std::getenv("KUOPPALA_FAULT_CHILD")) GTEST_SKIP();
     const std::string command =
         "KUOPPALA_FAULT_CHILD=1 KUOPPALA_FAULT='write:VICTIM:61:2;bogus;delete:other:70' "
         "/proc/" +
