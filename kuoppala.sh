@@ -1,52 +1,111 @@
 #!/usr/bin/env bash
 # Set-up, build and run for a fresh Debian machine.
-#   ./kuoppala.sh play      install what is missing, build, start the game on the shipped courses
-#   ./kuoppala.sh test      install what is missing, build, run every test (also sanitized)
-#   ./kuoppala.sh edit      install what is missing, build, start the editor in the distribution
+#   ./kuoppala.sh play      install what is missing, build the programs, start the game on the
+#                           shipped courses
+#   ./kuoppala.sh edit      the same, then start the editor in the distribution
+#   ./kuoppala.sh test      install what is missing, build everything, run every test (also
+#                           sanitized, and the fuzz targets)
+#   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in build/
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data googletest
-          libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
+# What building and running the programs needs; the rest only the tests, benchmarks, fuzzing,
+# the validators of the desktop files and the package.
+run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data)
+test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+               desktop-file-utils appstream man-db dpkg-dev file lintian)
+deb_packages=(dpkg-dev file)
 
-install_missing() {
+jobs=$(nproc 2>/dev/null || echo 2)
+log_dir=$(mktemp -d "${TMPDIR:-/tmp}/kuoppala-XXXXXX")
+trap 'rm -rf "$log_dir"' EXIT
+
+# Runs a command with its output kept in a log, which is shown in full only when it fails.
+quietly() {  # quietly LOG COMMAND...
+    local log=$1; shift
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "kuoppala.sh: failed: $*" >&2
+        exit 1
+    fi
+}
+
+install_missing() {  # install_missing PACKAGE...
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+    quietly "$log_dir/apt-update.log" "${sudo[@]}" apt-get update -qq
+    quietly "$log_dir/apt-install.log" env DEBIAN_FRONTEND=noninteractive \
+        "${sudo[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
-
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
     local dir=$1; shift
-    cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    quietly "$log_dir/configure.log" cmake -S . -B "$dir" -G "Unix Makefiles" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+build() {  # build DIR [cmake options...]: everything, with make's own output
+    local dir=$1; shift
+    configure "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
+}
+
+# Shows make's progress as one line on a terminal and keeps every line in the log LOG.
+progress() {  # progress LOG
+    local line
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$1"
+        if [[ -t 1 && $line =~ ^\[\ *([0-9]+)%\] ]]; then
+            printf '\rBuilding Kuoppala... %3d %%' "${BASH_REMATCH[1]}"
+        fi
+    done
+}
+
+# Builds only the programs and the distribution directory (pictures, courses, data), printing
+# one progress line instead of make's output; a failure prints the whole output.
+build_distribution() {
+    local started=$SECONDS log=$log_dir/build.log
+    printf 'Building Kuoppala...'
+    configure build -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF
+    if ! cmake --build build --target distribution -j "$jobs" 2>&1 | progress "$log"; then
+        printf '\n' >&2
+        cat "$log" >&2
+        echo "kuoppala.sh: the build failed" >&2
+        exit 1
+    fi
+    printf '\rBuilding Kuoppala... done in %d s\n' $((SECONDS - started))
+}
+
+# Starts a program of the distribution in its directory; the logs go first, as exec skips
+# the exit trap.
+run_in_distribution() {  # run_in_distribution PROGRAM [ARGUMENTS...]
+    rm -rf "$log_dir"
+    cd build/dist && exec "./$1" "${@:2}"
 }
 
 case "${1:-play}" in
     play)
-        install_missing
-        build build
-        cd build/dist && exec ./kuoppa "${@:2}"
+        install_missing "${run_packages[@]}"
+        build_distribution
+        run_in_distribution kuoppa "${@:2}"
         ;;
     edit)
-        install_missing
-        build build
-        cd build/dist && exec ./vallimo "${@:2}"
+        install_missing "${run_packages[@]}"
+        build_distribution
+        run_in_distribution vallimo "${@:2}"
         ;;
     test)
-        install_missing
-        build build
+        install_missing "${run_packages[@]}" "${test_packages[@]}"
+        build build -DKUOPPALA_TESTS=ON -DKUOPPALA_BENCH=ON
         (cd build && ctest --output-on-failure -j "$jobs")
         if [ "${KUOPPALA_SKIP_SANITIZED:-0}" != 1 ]; then
-            build build-sanitize -DKUOPPALA_SANITIZE=ON -DKUOPPALA_BENCH=OFF
+            build build-sanitize -DKUOPPALA_SANITIZE=ON -DKUOPPALA_TESTS=ON -DKUOPPALA_BENCH=OFF
             (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                 ctest --output-on-failure -j "$jobs")
         fi
@@ -55,8 +114,14 @@ case "${1:-play}" in
             tools/run_fuzzers.sh "${KUOPPALA_FUZZ_SECONDS:-20}"
         fi
         ;;
+    deb)
+        install_missing "${run_packages[@]}" "${deb_packages[@]}"
+        build_distribution
+        quietly "$log_dir/deb.log" cmake --build build --target package -j "$jobs"
+        ls build/kuoppala_*.deb
+        ;;
     *)
-        echo "usage: $0 play|edit|test" >&2
+        echo "usage: $0 play|edit|test|deb" >&2
         exit 2
         ;;
 esac
