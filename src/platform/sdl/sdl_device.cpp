@@ -16,6 +16,7 @@
 #include "platform/program_exit.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/sdl/sdl_window_size.h"
 #include "platform/sound_log.h"
 
 namespace kuoppala {
@@ -176,6 +177,7 @@ private:
     bool pointer_hidden_ = false;
     bool hold_release_ = false;  // a button press was handled; its release waits one pump
     bool window_closed_ = false;
+    int windowed_w_ = surface_width, windowed_h_ = surface_height;  // restored on leaving fullscreen
 
     // What the window shows, to re-render only when something changed.
     std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
@@ -221,24 +223,43 @@ void SdlDevice::open_window() {
         throw ProgramExit{1};
     }
     video_ = true;
-    int scale = options_.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{};
-        const bool fits = SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-                          usable.w >= 2 * surface_width && usable.h >= 2 * surface_height;
-        scale = fits ? 2 : 1;
+    // The frame around the window is known only once the window is shown; it is first taken
+    // as none and the window made smaller if it then does not fit.
+    DesktopArea area;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        area.usable_w = usable.w;
+        area.usable_h = usable.h;
     }
+    WindowScale chosen = choose_window_scale(options_.scale, area);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         surface_width * scale, surface_height * scale, flags);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, surface_width * chosen.scale,
+                               surface_height * chosen.scale, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
                      SDL_GetError());
         throw ProgramExit{1};
     }
-    SDL_SetWindowMinimumSize(window_, surface_width / 4, surface_height / 4);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        area.frame_w = left + right;
+        area.frame_h = top + bottom;
+        const WindowScale framed = choose_window_scale(options_.scale, area);
+        if (framed.scale < chosen.scale) {
+            chosen = framed;
+            SDL_SetWindowSize(window_, surface_width * chosen.scale, surface_height * chosen.scale);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    if (chosen.lowered) {
+        std::fprintf(stderr, "%s: KUOPPALA_SCALE=%d does not fit the screen; the window opens at %d\n",
+                     options_.title.c_str(), options_.scale, chosen.scale);
+    }
+    windowed_w_ = surface_width * chosen.scale;
+    windowed_h_ = surface_height * chosen.scale;
+    SDL_SetWindowMinimumSize(window_, surface_width, surface_height);
     // No vsync: presentation is timed by the performance counter, and a blocked present would
     // slow the ball.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -286,7 +307,10 @@ void SdlDevice::update_geometry() {
 void SdlDevice::toggle_fullscreen() {
     const Uint32 flags = SDL_GetWindowFlags(window_);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager nothing gives the window its size back.
+    if (full) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
     update_geometry();
     window_dirty_ = true;
 }
