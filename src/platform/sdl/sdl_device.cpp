@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +103,8 @@ public:
     LocalTime local_time() override;
     void queue_tone(int frequency_hz, double duration_s) override;
     void hold_final_screen();
+    void remember_answered_screen();
+    bool final_screen_answered() const;
     void stop_sound() override;
     double sound_end_s() override { return std::max(sound_end_s_, elapsed_s()); }
     void bell() override;
@@ -177,6 +180,10 @@ private:
     bool pointer_hidden_ = false;
     bool hold_release_ = false;  // a button press was handled; its release waits one pump
     bool window_closed_ = false;
+    // The character screen as it was at the last key press: a last screen that a key has
+    // already answered (an error report's "any key") is not held once more.
+    bool answered_valid_ = false;
+    std::array<TextCell, text_columns * text_rows_character> answered_cells_{};
     int windowed_w_ = surface_width, windowed_h_ = surface_height;  // restored on leaving fullscreen
 
     // What the window shows, to re-render only when something changed.
@@ -319,6 +326,7 @@ void SdlDevice::toggle_fullscreen() {
 
 void SdlDevice::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) window_closed_ = true;
+    const std::uint64_t presses = input.keyboard.press_count;
     // A press stays visible to at least one read of the mouse: the release that follows it in
     // the same batch (a touchpad tap, a very short click) waits for the next pump.
     if (event.type == SDL_MOUSEBUTTONDOWN) hold_release_ = true;
@@ -340,6 +348,7 @@ void SdlDevice::handle(const SDL_Event& event) {
         case SdlEventEffect::none:
             break;
     }
+    if (input.keyboard.press_count != presses) remember_answered_screen();
     // The host's pointer is hidden over the picture, where the program draws its own.
     int wx = 0, wy = 0;
     bool moved = true;
@@ -702,6 +711,16 @@ void SdlDevice::hold_final_screen() {
     }
 }
 
+void SdlDevice::remember_answered_screen() {
+    answered_valid_ = frame().mode == DisplayMode::character;
+    if (answered_valid_) answered_cells_ = frame().cells;
+}
+
+bool SdlDevice::final_screen_answered() const {
+    return answered_valid_ && frame().mode == DisplayMode::character &&
+           std::memcmp(frame().cells.data(), answered_cells_.data(), sizeof answered_cells_) == 0;
+}
+
 // The bell is mixed over the tone queue and does not delay it.
 void SdlDevice::bell() {
     log_bell(sound_log_, elapsed_s());
@@ -710,7 +729,7 @@ void SdlDevice::bell() {
 
 void SdlDevice::finish() {
     if (options_.hold_final_text_screen && window_ != nullptr && !window_closed_ && !player_ &&
-        frame().mode == DisplayMode::character) {
+        frame().mode == DisplayMode::character && !final_screen_answered()) {
         hold_final_screen();
     }
     print_final_text_screen(frame());
