@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/frame_render.h"
 #include "platform/program_exit.h"
@@ -143,6 +144,8 @@ private:
         SDL_Texture* source = nullptr;
         int source_w = 0, source_h = 0;
         bool source_ready = false;
+        int frame_w = 0, frame_h = 0;  // the frame's own size; source is that times enlarged_by
+        int enlarged_by = 1;
         SDL_Texture* fitted = nullptr;
         int fitted_w = 0, fitted_h = 0;
         bool fitted_ready = false;
@@ -150,7 +153,8 @@ private:
     bool content_changed() const;
     void remember_shown();
     void destroy_textures();
-    void render_layer(Layer& layer, bool blink_on);
+    int enlargement_for(const PictureRect& picture, int frame_w, int frame_h) const;
+    void render_layer(Layer& layer, bool blink_on, const PictureRect& picture);
     SDL_Texture* target_texture(SDL_Texture*& texture, int& w, int& h, int want_w, int want_h);
     bool fit_layer(Layer& layer, const PictureRect& picture);
     void present(bool force);
@@ -195,6 +199,9 @@ private:
     MouseState shown_mouse_;
     bool window_dirty_ = true;
     double last_present_s_ = -infinity;
+    bool present_pending_ = false;  // a forced present came within a frame interval of the last
+    bool software_renderer_ = false;
+    std::vector<std::uint32_t> rgb_;  // render_rgb's picture, kept from frame to frame
     double last_look_s_ = -infinity;
 };
 
@@ -287,6 +294,9 @@ void SdlDevice::open_window() {
                      SDL_GetError());
         throw ProgramExit{1};
     }
+    SDL_RendererInfo info{};
+    software_renderer_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StartTextInput();
     update_geometry();
     window_dirty_ = true;
@@ -450,6 +460,7 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
         if (window_dirty_ || blink_phase(now) != presented_phase_) {
             wake = std::min(wake, last_look_s_ + frame_interval_s);
         }
+        if (present_pending_) wake = std::min(wake, last_present_s_ + frame_interval_s);
         int timeout_ms = -1;
         if (wake < infinity) {
             const double ms = std::ceil((wake - now) * 1000.0);
@@ -556,23 +567,59 @@ void SdlDevice::destroy_textures() {
     enlarged_w_ = enlarged_h_ = 0;
 }
 
-// The frame as render_rgb draws it in one blink phase (with the mouse pointer and text cursor).
-void SdlDevice::render_layer(Layer& layer, bool blink_on) {
+// The whole number by which the layer's texture is made larger than the frame: with the
+// software renderer, a whole-number enlargement done here while filling the texture leaves SDL
+// a plain copy, which costs a fraction of its own pixel-by-pixel scaling. 1 otherwise.
+int SdlDevice::enlargement_for(const PictureRect& picture, int frame_w, int frame_h) const {
+    if (!software_renderer_ || frame_w <= 0 || frame_h <= 0) return 1;
+    if (picture.w % frame_w != 0 || picture.h % frame_h != 0) return 1;
+    const int k = picture.w / frame_w;
+    return k >= 1 && picture.h / frame_h == k ? k : 1;
+}
+
+// The frame as render_rgb draws it in one blink phase (with the mouse pointer and text cursor),
+// enlarged as enlargement_for says.
+void SdlDevice::render_layer(Layer& layer, bool blink_on, const PictureRect& picture) {
     PresentOptions options;
     options.blink_on = blink_on;
     options.nine_pixel_cells = true;
     options.mouse = &input.mouse;
     int width = 0, height = 0;
-    const std::vector<std::uint32_t> rgb = render_rgb(frame(), options, width, height);
-    if (layer.source == nullptr || width != layer.source_w || height != layer.source_h) {
+    render_rgb_into(frame(), options, rgb_, width, height);
+    const int k = enlargement_for(picture, width, height);
+    if (layer.source == nullptr || width * k != layer.source_w || height * k != layer.source_h) {
         if (layer.source != nullptr) SDL_DestroyTexture(layer.source);
         layer.source = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, width, height);
-        layer.source_w = width;
-        layer.source_h = height;
+                                         SDL_TEXTUREACCESS_STREAMING, width * k, height * k);
+        layer.source_w = width * k;
+        layer.source_h = height * k;
     }
-    if (layer.source != nullptr && !rgb.empty()) {
-        SDL_UpdateTexture(layer.source, nullptr, rgb.data(), width * 4);
+    layer.frame_w = width;
+    layer.frame_h = height;
+    layer.enlarged_by = k;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (layer.source == nullptr || rgb_.empty()) {
+        // Nothing to fill.
+    } else if (k == 1) {
+        SDL_UpdateTexture(layer.source, nullptr, rgb_.data(), width * 4);
+    } else if (SDL_LockTexture(layer.source, nullptr, &pixels, &pitch) == 0) {
+        // Each pixel k times across, then the row k - 1 times more below it.
+        auto* out = static_cast<std::uint8_t*>(pixels);
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * k * 4;
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* first = out + static_cast<std::size_t>(y) * k * pitch;
+            auto* row = reinterpret_cast<std::uint32_t*>(first);
+            const std::uint32_t* in = rgb_.data() + static_cast<std::size_t>(y) * width;
+            if (k == 2) {
+                // The usual case, in a loop the compiler turns into wide moves.
+                for (int x = 0; x < width; ++x) row[2 * x] = row[2 * x + 1] = in[x];
+            } else {
+                for (int x = 0; x < width; ++x) std::fill_n(row + x * k, k, in[x]);
+            }
+            for (int r = 1; r < k; ++r) std::memcpy(first + r * pitch, first, row_bytes);
+        }
+        SDL_UnlockTexture(layer.source);
     }
     layer.source_ready = layer.source != nullptr;
     layer.fitted_ready = false;
@@ -632,27 +679,42 @@ void SdlDevice::present(bool force) {
     }
     const double now = elapsed_s();
     // The picture is compared at most once a frame interval (polls come a thousand a second).
-    if (!force && now - last_look_s_ < frame_interval_s) return;
+    if (!force && !present_pending_ && now - last_look_s_ < frame_interval_s) return;
+    // At most one present a frame interval, forced ones too: one that comes sooner is made once
+    // the interval has passed (wait_until wakes for it).
+    if (now - last_present_s_ < frame_interval_s) {
+        if (force) present_pending_ = true;
+        return;
+    }
+    present_pending_ = false;
     last_look_s_ = now;
     const bool changed = content_changed();
     if (changed) remember_shown();
     const int phase = blink_phase(now);
     if (!changed && phase == presented_phase_ && !window_dirty_) return;
 
-    Layer& layer = layers_[phase];
-    if (!layer.source_ready) render_layer(layer, phase == 1);
     int output_w = 0, output_h = 0;
     SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
     const PictureRect picture = fit_picture(output_w, output_h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    Layer& layer = layers_[phase];
+    if (!layer.source_ready ||
+        enlargement_for(picture, layer.frame_w, layer.frame_h) != layer.enlarged_by) {
+        render_layer(layer, phase == 1, picture);
+    }
+    // Black bars only where the picture leaves room for them.
+    if (picture.w != output_w || picture.h != output_h) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (layer.source_ready && picture.w > 0 && picture.h > 0) {
         const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
-        if (fit_layer(layer, picture)) {
+        const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
+        // A whole-number enlargement is one copy straight from the frame; an enlarged layer
+        // kept aside would cost a second full-size copy on every changed frame.
+        if (!whole && fit_layer(layer, picture)) {
             SDL_SetTextureScaleMode(layer.fitted, SDL_ScaleModeNearest);
             SDL_RenderCopy(renderer_, layer.fitted, nullptr, &target);
         } else {
-            const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
             SDL_SetTextureScaleMode(layer.source,
                                     whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             SDL_RenderCopy(renderer_, layer.source, nullptr, &target);
