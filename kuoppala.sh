@@ -5,7 +5,7 @@
 #   ./kuoppala.sh edit      the same, then start the editor in the distribution
 #   ./kuoppala.sh test      install what is missing, build everything, run every test (also
 #                           sanitized, and the fuzz targets)
-#   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in build/
+#   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in this directory
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -67,19 +67,21 @@ progress() {  # progress LOG
     done
 }
 
-# Builds only the programs and the distribution directory (pictures, courses, data), printing
-# one progress line instead of make's output; a failure prints the whole output.
-build_distribution() {
-    local started=$SECONDS log=$log_dir/build.log
-    printf 'Building Kuoppala...'
-    configure build -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF
-    if ! cmake --build build --target distribution -j "$jobs" 2>&1 | progress "$log"; then
-        printf '\n' >&2
+# Builds only the programs and the distribution directory (pictures, courses, data) in DIR,
+# printing one progress line instead of make's output; a failure prints the whole output.
+build_distribution() {  # build_distribution DIR TARGET [cmake options...]
+    local dir=$1 target=$2 started=$SECONDS log=$log_dir/build.log
+    shift 2
+    [ -t 1 ] && printf 'Building Kuoppala...'
+    configure "$dir" -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF "$@"
+    if ! cmake --build "$dir" --target "$target" -j "$jobs" 2>&1 | progress "$log"; then
+        [ -t 1 ] && printf '\n'
         cat "$log" >&2
         echo "kuoppala.sh: the build failed" >&2
         exit 1
     fi
-    printf '\rBuilding Kuoppala... done in %d s\n' $((SECONDS - started))
+    [ -t 1 ] && printf '\r'
+    printf 'Building Kuoppala... done in %d s\n' $((SECONDS - started))
 }
 
 # Starts a program of the distribution in its directory; the logs go first, as exec skips
@@ -92,12 +94,12 @@ run_in_distribution() {  # run_in_distribution PROGRAM [ARGUMENTS...]
 case "${1:-play}" in
     play)
         install_missing "${run_packages[@]}"
-        build_distribution
+        build_distribution build distribution
         run_in_distribution kuoppa "${@:2}"
         ;;
     edit)
         install_missing "${run_packages[@]}"
-        build_distribution
+        build_distribution build distribution
         run_in_distribution vallimo "${@:2}"
         ;;
     test)
@@ -115,10 +117,14 @@ case "${1:-play}" in
         fi
         ;;
     deb)
+        # A build directory of its own with Debian's layout: /usr, the programs in /usr/games.
         install_missing "${run_packages[@]}" "${deb_packages[@]}"
-        build_distribution
-        quietly "$log_dir/deb.log" cmake --build build --target package -j "$jobs"
-        ls build/kuoppala_*.deb
+        build_distribution build-deb all -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games
+        quietly "$log_dir/cpack.log" cpack -G DEB -B build-deb/package --config build-deb/CPackConfig.cmake
+        for deb in build-deb/package/kuoppala_*.deb; do
+            cp "$deb" .
+            echo "Made $(basename "$deb"); install it with: sudo apt install ./$(basename "$deb")"
+        done
         ;;
     *)
         echo "usage: $0 play|edit|test|deb" >&2
