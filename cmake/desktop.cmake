@@ -49,16 +49,15 @@ install(FILES ${kuoppala_desktop_dir}/${KUOPPALA_APP_ID}.metainfo.xml
 add_custom_target(desktop_files ALL DEPENDS ${kuoppala_icons} ${kuoppala_manuals})
 
 # The desktop entries start the launcher by its full path, known only when installing: a
-# --prefix given to cmake --install (or the package's /usr) is where it is.
-set(kuoppala_entries kuoppala kuoppala-vallimo)
+# --prefix given to cmake --install (or the package's /usr) is where it is. Each is written
+# straight into the installation, so installs to two prefixes at once do not mix.
 install(CODE "
   set(KUOPPALA_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kuoppala\")
-  foreach(entry ${kuoppala_entries})
+  set(entries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+  foreach(entry kuoppala kuoppala-vallimo)
+    message(STATUS \"Installing: \${entries}/\${entry}.desktop\")
     configure_file(\"${CMAKE_SOURCE_DIR}/tools/launcher/\${entry}.desktop.in\"
-                   \"${kuoppala_desktop_dir}/\${entry}.desktop\" @ONLY)
+                   \"\${entries}/\${entry}.desktop\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entries}/\${entry}.desktop\")
   endforeach()
 ")
-foreach(entry ${kuoppala_entries})
-  install(FILES ${kuoppala_desktop_dir}/${entry}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-endforeach()
