@@ -123,6 +123,8 @@ private:
 
     void open_window();
     void update_geometry();
+    void fit_frame();
+    void report_lowered_scale() const;
     void toggle_fullscreen();
     void handle(const SDL_Event& event);
     void drain_events();
@@ -189,6 +191,10 @@ private:
     bool answered_valid_ = false;
     std::array<TextCell, text_columns * text_rows_character> answered_cells_{};
     int windowed_w_ = surface_width, windowed_h_ = surface_height;  // restored on leaving fullscreen
+    DesktopArea desktop_;
+    WindowScale window_scale_;
+    double window_opened_s_ = 0;
+    bool frame_fitted_ = false;
 
     // What the window shows, to re-render only when something changed.
     std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
@@ -237,42 +243,30 @@ void SdlDevice::open_window() {
         throw ProgramExit{1};
     }
     video_ = true;
-    // The frame around the window is known only once the window is shown; it is first taken
-    // as none and the window made smaller if it then does not fit.
-    DesktopArea area;
+    // The frame around the window (title bar, borders) is known only once the window manager
+    // has framed it; it is first taken as none, and fit_frame() makes the window smaller when
+    // it then does not fit.
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        area.usable_w = usable.w;
-        area.usable_h = usable.h;
+        desktop_.usable_w = usable.w;
+        desktop_.usable_h = usable.h;
     }
-    WindowScale chosen = choose_window_scale(options_.scale, area);
+    window_scale_ = choose_window_scale(options_.scale, desktop_);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, surface_width * chosen.scale,
-                               surface_height * chosen.scale, flags);
+                               SDL_WINDOWPOS_CENTERED, surface_width * window_scale_.scale,
+                               surface_height * window_scale_.scale, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
                      SDL_GetError());
         throw ProgramExit{1};
     }
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-        area.frame_w = left + right;
-        area.frame_h = top + bottom;
-        const WindowScale framed = choose_window_scale(options_.scale, area);
-        if (framed.scale < chosen.scale) {
-            chosen = framed;
-            SDL_SetWindowSize(window_, surface_width * chosen.scale, surface_height * chosen.scale);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    }
-    if (chosen.lowered) {
-        std::fprintf(stderr, "%s: KUOPPALA_SCALE=%d does not fit the screen; the window opens at %d\n",
-                     options_.title.c_str(), options_.scale, chosen.scale);
-    }
-    windowed_w_ = surface_width * chosen.scale;
-    windowed_h_ = surface_height * chosen.scale;
+    windowed_w_ = surface_width * window_scale_.scale;
+    windowed_h_ = surface_height * window_scale_.scale;
+    window_opened_s_ = elapsed_s();
+    fit_frame();
+    if (window_scale_.lowered) report_lowered_scale();
     SDL_SetWindowMinimumSize(window_, surface_width, surface_height);
     // No vsync: presentation is timed by the performance counter, and a blocked present would
     // slow the ball.
@@ -321,6 +315,39 @@ void SdlDevice::update_geometry() {
     window_rect_.h = std::max(1, static_cast<int>(std::lround(output.h * sy)));
 }
 
+// Once the window's frame is known (at the latest a second after opening), a window that does
+// not fit the desktop with it is made smaller by whole scales and centred again.
+void SdlDevice::fit_frame() {
+    if (frame_fitted_ || window_ == nullptr) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                       top + left + bottom + right > 0;
+    if (!known) {
+        if (elapsed_s() - window_opened_s_ > 1.0) frame_fitted_ = true;
+        return;
+    }
+    frame_fitted_ = true;
+    desktop_.frame_w = left + right;
+    desktop_.frame_h = top + bottom;
+    const WindowScale framed = choose_window_scale(options_.scale, desktop_);
+    if (framed.scale >= window_scale_.scale) return;
+    const bool reported = window_scale_.lowered;
+    window_scale_ = framed;
+    if (framed.lowered && !reported) report_lowered_scale();
+    windowed_w_ = surface_width * framed.scale;
+    windowed_h_ = surface_height * framed.scale;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    update_geometry();
+    window_dirty_ = true;
+}
+
+void SdlDevice::report_lowered_scale() const {
+    std::fprintf(stderr, "%s: KUOPPALA_SCALE=%d does not fit the screen; the window opens at %d\n",
+                 options_.title.c_str(), options_.scale, window_scale_.scale);
+}
+
 void SdlDevice::toggle_fullscreen() {
     const Uint32 flags = SDL_GetWindowFlags(window_);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -336,6 +363,7 @@ void SdlDevice::toggle_fullscreen() {
 
 void SdlDevice::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) window_closed_ = true;
+    if (!frame_fitted_ && event.type == SDL_WINDOWEVENT) fit_frame();
     const std::uint64_t presses = input.keyboard.press_count;
     // A press stays visible to at least one read of the mouse: the release that follows it in
     // the same batch (a touchpad tap, a very short click) waits for the next pump.
