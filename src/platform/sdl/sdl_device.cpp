@@ -265,8 +265,8 @@ void SdlDevice::open_window() {
     windowed_w_ = surface_width * window_scale_.scale;
     windowed_h_ = surface_height * window_scale_.scale;
     window_opened_s_ = elapsed_s();
-    fit_frame();
     if (window_scale_.lowered) report_lowered_scale();
+    fit_frame();
     SDL_SetWindowMinimumSize(window_, surface_width, surface_height);
     // No vsync: presentation is timed by the performance counter, and a blocked present would
     // slow the ball.
