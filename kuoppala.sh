@@ -1,72 +1,133 @@
 #!/usr/bin/env bash
 # Set-up, build and run for a fresh Debian machine.
-#   ./kuoppala.sh play      install what is missing, build, start the game on the shipped courses
-#   ./kuoppala.sh test      install what is missing, build, run every test (also sanitized)
-#   ./kuoppala.sh edit      install what is missing, build, start the editor in the distribution
+#   ./kuoppala.sh play      install what is missing, build the programs, start the game on the
+#                           shipped courses
+#   ./kuoppala.sh edit      the same, then start the editor in the distribution
+#   ./kuoppala.sh test      install what is missing, build everything, run every test (also
+#                           sanitized, and the fuzz targets)
 #   ./kuoppala.sh web       install what is missing, build the browser edition into build-web/site
+#   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in this directory
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data googletest
-          libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
+# What building and running the programs needs; the rest only the tests, benchmarks, fuzzing,
+# the validators of the desktop files and the package.
+run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data)
+test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+               desktop-file-utils appstream man-db dpkg-dev file lintian)
+deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
 # Chromium for its tests.
-web_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data emscripten
-              ninja-build dpkg-dev python3)
+web_packages=(emscripten ninja-build dpkg-dev python3)
 web_test_packages=(chromium)
 
-install_missing() {  # install_missing [PACKAGE...]: the given ones, or all of packages
-    local wanted=("$@")
-    [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+jobs=$(nproc 2>/dev/null || echo 2)
+log_dir=$(mktemp -d "${TMPDIR:-/tmp}/kuoppala-XXXXXX")
+trap 'rm -rf "$log_dir"' EXIT
+
+# Runs a command with its output kept in a log, which is shown in full only when it fails.
+quietly() {  # quietly LOG COMMAND...
+    local log=$1; shift
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "kuoppala.sh: failed: $*" >&2
+        exit 1
+    fi
+}
+
+install_missing() {  # install_missing PACKAGE...
     local missing=()
-    for p in "${wanted[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+    quietly "$log_dir/apt-update.log" "${sudo[@]}" apt-get update -qq
+    quietly "$log_dir/apt-install.log" env DEBIAN_FRONTEND=noninteractive \
+        "${sudo[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
-
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
     local dir=$1; shift
-    cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    quietly "$log_dir/configure.log" cmake -S . -B "$dir" -G "Unix Makefiles" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+build() {  # build DIR [cmake options...]: everything, with make's own output
+    local dir=$1; shift
+    configure "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
 }
 
+# Shows make's progress as one line on a terminal and keeps every line in the log LOG.
+progress() {  # progress LOG
+    local line
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$1"
+        if [[ -t 1 && $line =~ ^\[\ *([0-9]+)%\] ]]; then
+            printf '\rBuilding Kuoppala... %3d %%' "${BASH_REMATCH[1]}"
+        fi
+    done
+}
+
+# Builds only the programs and the distribution directory (pictures, courses, data) in DIR,
+# printing one progress line instead of make's output; a failure prints the whole output.
+build_distribution() {  # build_distribution DIR TARGET [cmake options...]
+    local dir=$1 target=$2 started=$SECONDS log=$log_dir/build.log
+    shift 2
+    [ -t 1 ] && printf 'Building Kuoppala...'
+    configure "$dir" -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF "$@"
+    if ! cmake --build "$dir" --target "$target" -j "$jobs" 2>&1 | progress "$log"; then
+        [ -t 1 ] && printf '\n'
+        cat "$log" >&2
+        echo "kuoppala.sh: the build failed" >&2
+        exit 1
+    fi
+    [ -t 1 ] && printf '\r'
+    printf 'Building Kuoppala... done in %d s\n' $((SECONDS - started))
+}
+
+# Starts a program of the distribution in its directory; the logs go first, as exec skips
+# the exit trap.
+run_in_distribution() {  # run_in_distribution PROGRAM [ARGUMENTS...]
+    rm -rf "$log_dir"
+    cd build/dist && exec "./$1" "${@:2}"
+}
+
 # The browser edition in build-web/site: the native distribution first (its tools draw the
-# pictures and the courses), SDL2 for the browser (built once and kept), then the two programs.
+# pictures and the courses; a build directory configured already, as by test, is used as it
+# is), SDL2 for the browser (built once and kept), then the two programs.
 build_web() {
-    cmake -S . -B build -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j "$jobs" --target distribution courses
+    if [ -f build/CMakeCache.txt ]; then
+        quietly "$log_dir/distribution.log" cmake --build build --target distribution -j "$jobs"
+    else
+        build_distribution build distribution
+    fi
     export NODE_PATH=/usr/share/nodejs
-    echo "Building SDL2 for the browser (once)"
-    tools/web/build_sdl2.sh build-web/sdl2-work build-web/sdl2
-    mkdir -p build-web
-    emcmake cmake -S . -B build-web/programs -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DKUOPPALA_SDL2_PREFIX="$PWD/build-web/sdl2" -DKUOPPALA_WEB_DATA_DIR="$PWD/build/dist" \
-        -DKUOPPALA_SITE_DIR="$PWD/build-web/site" -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF \
-        >build-web/configure.log 2>&1 || { cat build-web/configure.log >&2; exit 1; }
-    cmake --build build-web/programs -j "$jobs"
+    echo "Building the browser edition..."
+    quietly "$log_dir/sdl2.log" tools/web/build_sdl2.sh build-web/sdl2-work build-web/sdl2
+    quietly "$log_dir/web-configure.log" emcmake cmake -S . -B build-web/programs -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DKUOPPALA_SDL2_PREFIX="$PWD/build-web/sdl2" \
+        -DKUOPPALA_WEB_DATA_DIR="$PWD/build/dist" -DKUOPPALA_SITE_DIR="$PWD/build-web/site" \
+        -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF
+    quietly "$log_dir/web-build.log" cmake --build build-web/programs -j "$jobs"
 }
 
 case "${1:-play}" in
     play)
-        install_missing
-        build build
-        cd build/dist && exec ./kuoppa "${@:2}"
+        install_missing "${run_packages[@]}"
+        build_distribution build distribution
+        run_in_distribution kuoppa "${@:2}"
         ;;
     edit)
-        install_missing
-        build build
-        cd build/dist && exec ./vallimo "${@:2}"
+        install_missing "${run_packages[@]}"
+        build_distribution build distribution
+        run_in_distribution vallimo "${@:2}"
         ;;
     web)
-        install_missing "${web_packages[@]}"
+        install_missing "${run_packages[@]}" "${web_packages[@]}"
         build_web
         echo
         echo "The site is in build-web/site. Serve it with"
@@ -74,12 +135,12 @@ case "${1:-play}" in
         echo "and open http://127.0.0.1:8000/ in a browser."
         ;;
     test)
-        install_missing
-        install_missing "${web_packages[@]}" "${web_test_packages[@]}"
-        build build
+        install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" \
+            "${web_test_packages[@]}"
+        build build -DKUOPPALA_TESTS=ON -DKUOPPALA_BENCH=ON
         (cd build && ctest --output-on-failure -j "$jobs")
         if [ "${KUOPPALA_SKIP_SANITIZED:-0}" != 1 ]; then
-            build build-sanitize -DKUOPPALA_SANITIZE=ON -DKUOPPALA_BENCH=OFF
+            build build-sanitize -DKUOPPALA_SANITIZE=ON -DKUOPPALA_TESTS=ON -DKUOPPALA_BENCH=OFF
             (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                 ctest --output-on-failure -j "$jobs")
         fi
@@ -93,8 +154,18 @@ case "${1:-play}" in
             python3 tests/web/web_test.py build-web/site build/dist
         fi
         ;;
+    deb)
+        # A build directory of its own with Debian's layout: /usr, the programs in /usr/games.
+        install_missing "${run_packages[@]}" "${deb_packages[@]}"
+        build_distribution build-deb all -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games
+        quietly "$log_dir/cpack.log" cpack -G DEB -B build-deb/package --config build-deb/CPackConfig.cmake
+        for deb in build-deb/package/kuoppala_*.deb; do
+            cp "$deb" .
+            echo "Made $(basename "$deb"); install it with: sudo apt install ./$(basename "$deb")"
+        done
+        ;;
     *)
-        echo "usage: $0 play|edit|web|test" >&2
+        echo "usage: $0 play|edit|web|test|deb" >&2
         exit 2
         ;;
 esac

@@ -1,6 +1,6 @@
 # Installation (cmake --install): the three programs, the launcher `kuoppala` that gives each
-# user a working directory of their own, the shipped data (start-up data, course lists,
-# pictures, courses) and the desktop entries of the game and the editor.
+# user a working directory of their own and the shipped data (start-up data, course lists,
+# pictures, courses); cmake/desktop.cmake adds the desktop files and manuals.
 include(GNUInstallDirs)
 
 set(KUOPPALA_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kuoppala)
@@ -22,7 +22,4 @@ endforeach()
 list(TRANSFORM kuoppala_install_data PREPEND ${KUOPPALA_DIST_DIR}/)
 install(FILES ${kuoppala_install_data} DESTINATION ${KUOPPALA_INSTALL_DATA_DIR})
 
-install(FILES ${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala.desktop
-              ${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala-vallimo.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

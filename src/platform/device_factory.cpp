@@ -98,7 +98,10 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
 
     SdlOptions options;
     options.title = program_name;
-    options.hold_final_text_screen = program_name == "kuoppa";
+    // Both programs end on a text screen worth reading (the game's statistics, the editor's
+    // farewell and how to play a new list); a user who started them from a menu has no other
+    // place to read it.
+    options.hold_final_text_screen = true;
     options.script = std::move(script);
     options.start_time = start_time;
     const std::string scale = environment("KUOPPALA_SCALE");

@@ -222,9 +222,8 @@ IndexedPicture render_indexed(const Frame& frame) {
     return picture;
 }
 
-std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& options, int& width,
-                                      int& height) {
-    std::vector<std::uint32_t> rgb;
+void render_rgb_into(const Frame& frame, const PresentOptions& options,
+                     std::vector<std::uint32_t>& rgb, int& width, int& height) {
     if (frame.mode == DisplayMode::character) {
         const int cell_w = options.nine_pixel_cells ? 9 : cell_width;
         width = text_columns * cell_w;
@@ -243,7 +242,7 @@ std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& 
                 std::fill(line, line + cell_w, colour);
             }
         }
-        return rgb;
+        return;
     }
 
     width = surface_width;
@@ -277,6 +276,12 @@ std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& 
             }
         }
     }
+}
+
+std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& options, int& width,
+                                      int& height) {
+    std::vector<std::uint32_t> rgb;
+    render_rgb_into(frame, options, rgb, width, height);
     return rgb;
 }
 

@@ -29,6 +29,9 @@ struct PresentOptions {
 // The picture as presented, 0xRRGGBB per pixel; width and height are set.
 std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& options, int& width,
                                       int& height);
+// The same into `rgb`, every pixel written, so a caller that presents often keeps one buffer.
+void render_rgb_into(const Frame& frame, const PresentOptions& options,
+                     std::vector<std::uint32_t>& rgb, int& width, int& height);
 
 // Shots: ".png" an 8-bit indexed PNG of render_indexed with the 16-colour palette; ".txt" the
 // character grid as UTF-8 lines. Throws std::runtime_error when the file cannot be written.

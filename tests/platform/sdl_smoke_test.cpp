@@ -119,8 +119,14 @@ TEST_F(SdlSmoke, a_press_and_release_in_one_batch_are_seen_by_separate_reads) {
         event.button.y = 10;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
-    device->idle_poll();
-    EXPECT_EQ(device->input.mouse.buttons, 1);
+    // The window's events are looked at every few milliseconds, so the batch may take a few
+    // polls to arrive; some read must see the button down before one sees it up.
+    bool seen_pressed = false;
+    for (int i = 0; i < 50 && !seen_pressed; ++i) {
+        device->idle_poll();
+        seen_pressed = device->input.mouse.buttons == 1;
+    }
+    EXPECT_TRUE(seen_pressed);
     for (int i = 0; i < 50 && device->input.mouse.buttons != 0; ++i) device->idle_poll();
     EXPECT_EQ(device->input.mouse.buttons, 0);
 }

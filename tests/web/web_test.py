@@ -237,6 +237,8 @@ class WebEdition(unittest.TestCase):
         self.assertIsNone(differing_pixels(browser.canvas_rgb(), native_editor))
         browser.escape()
         browser.type("k")
+        browser.pump(1.0)
+        browser.type(" ")  # the closing screen stays up until a key, as in a native window
         browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the editor to end")
         saved = {name: folder_file(browser, name) for name in ("TESTI.kv2", "TESTI.kv1")}
         for name, data in saved.items():
@@ -272,6 +274,8 @@ class WebEdition(unittest.TestCase):
         browser.pump(0.3)
         browser.type("omat")
         browser.enter()
+        browser.pump(1.0)
+        browser.type(" ")  # the closing screen with its hint stays up until a key
         browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the editor to end")
         native_list = native_run("vallimo", ["#"], "+0.5 key Space\nkey Right\nkey Space\n"
                                  "key Esc\n+0.3 type omat\nkey Enter\n+0.5 shot final.txt\n",

@@ -1,6 +1,8 @@
 // make_pictures OUTPUT_DIRECTORY [--preview PREVIEW_DIRECTORY]
+// make_pictures --icon SIZE FILE
 // Draws the game's pictures and writes them as kuva.001-kuva.004 into the output directory;
-// with --preview it also writes PNG shots of them as the game shows them.
+// with --preview it also writes PNG shots of them as the game shows them. --icon writes the
+// programs' icon as a SIZE x SIZE PNG.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "icon.h"
 #include "pictures.h"
 #include "preview.h"
 #include "screen/block_image.h"
@@ -34,11 +37,21 @@ void write_picture(const pictures::GamePicture& picture) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--icon") {
+        try {
+            pictures::write_icon(args[2], std::stoi(args[1]));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "make_pictures: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     fs::path preview;
     if (args.size() == 3 && args[1] == "--preview") {
         preview = fs::absolute(args[2]);
     } else if (args.size() != 1) {
-        std::fprintf(stderr, "usage: make_pictures OUTPUT_DIRECTORY [--preview DIRECTORY]\n");
+        std::fprintf(stderr, "usage: make_pictures OUTPUT_DIRECTORY [--preview DIRECTORY]\n"
+                             "       make_pictures --icon SIZE FILE\n");
         return 2;
     }
     try {

@@ -20,8 +20,8 @@ int wait_event(SDL_Event& event, int timeout_ms);
 // and the page scales it by whole pixels (and does fullscreen itself).
 bool page_sizes_picture();
 
-// F11 / Alt+Enter: the window's fullscreen natively, the page's in a browser.
-void toggle_fullscreen(SDL_Window* window);
+// F11 / Alt+Enter where the page sizes the picture: the page's own fullscreen.
+void toggle_page_fullscreen();
 
 // Whether Num Lock was on for this key event (a page learns it from the event itself: SDL in a
 // browser never knows the lock's state).

@@ -60,7 +60,7 @@ bool page_sizes_picture() {
     return true;
 }
 
-void toggle_fullscreen(SDL_Window*) {
+void toggle_page_fullscreen() {
     page_toggle_fullscreen();
 }
 

@@ -1,4 +1,4 @@
-// The real window's host natively: thread sleeps, SDL's own event wait, the window's fullscreen.
+// The real window's host natively: thread sleeps and SDL's own event wait.
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -32,11 +32,7 @@ bool page_sizes_picture() {
     return false;
 }
 
-void toggle_fullscreen(SDL_Window* window) {
-    const Uint32 flags = SDL_GetWindowFlags(window);
-    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
+void toggle_page_fullscreen() {}
 
 bool num_lock(const SDL_KeyboardEvent& event) {
     return (event.keysym.mod & KMOD_NUM) != 0;

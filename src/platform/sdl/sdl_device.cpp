@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/frame_render.h"
 #include "platform/local_time.h"
@@ -18,6 +20,7 @@
 #include "platform/sdl/host.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/sdl/sdl_window_size.h"
 #include "platform/sound_log.h"
 
 namespace kuoppala {
@@ -99,6 +102,8 @@ public:
     LocalTime local_time() override;
     void queue_tone(int frequency_hz, double duration_s) override;
     void hold_final_screen();
+    void remember_answered_screen();
+    bool final_screen_answered() const;
     void stop_sound() override;
     double sound_end_s() override { return std::max(sound_end_s_, elapsed_s()); }
     void bell() override;
@@ -121,6 +126,8 @@ private:
 
     void open_window();
     void update_geometry();
+    void fit_frame();
+    void report_lowered_scale() const;
     void toggle_fullscreen();
     void handle(const SDL_Event& event);
     void drain_events();
@@ -144,6 +151,8 @@ private:
         SDL_Texture* source = nullptr;
         int source_w = 0, source_h = 0;
         bool source_ready = false;
+        int frame_w = 0, frame_h = 0;  // the frame's own size; source is that times enlarged_by
+        int enlarged_by = 1;
         SDL_Texture* fitted = nullptr;
         int fitted_w = 0, fitted_h = 0;
         bool fitted_ready = false;
@@ -151,7 +160,8 @@ private:
     bool content_changed() const;
     void remember_shown();
     void destroy_textures();
-    void render_layer(Layer& layer, bool blink_on);
+    int enlargement_for(const PictureRect& picture, int frame_w, int frame_h) const;
+    void render_layer(Layer& layer, bool blink_on, const PictureRect& picture);
     SDL_Texture* target_texture(SDL_Texture*& texture, int& w, int& h, int want_w, int want_h);
     bool fit_layer(Layer& layer, const PictureRect& picture);
     void present(bool force);
@@ -182,6 +192,15 @@ private:
     bool pointer_hidden_ = false;
     bool hold_release_ = false;  // a button press was handled; its release waits one pump
     bool window_closed_ = false;
+    // The character screen as it was at the last key press: a last screen that a key has
+    // already answered (an error report's "any key") is not held once more.
+    bool answered_valid_ = false;
+    std::array<TextCell, text_columns * text_rows_character> answered_cells_{};
+    int windowed_w_ = surface_width, windowed_h_ = surface_height;  // restored on leaving fullscreen
+    DesktopArea desktop_;
+    WindowScale window_scale_;
+    double window_opened_s_ = 0;
+    bool frame_fitted_ = false;
 
     // What the window shows, to re-render only when something changed.
     std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
@@ -192,6 +211,9 @@ private:
     MouseState shown_mouse_;
     bool window_dirty_ = true;
     double last_present_s_ = -infinity;
+    bool present_pending_ = false;  // a forced present came within a frame interval of the last
+    bool software_renderer_ = false;
+    std::vector<std::uint32_t> rgb_;  // render_rgb's picture, kept from frame to frame
     double last_look_s_ = -infinity;
 };
 
@@ -227,29 +249,37 @@ void SdlDevice::open_window() {
         throw ProgramExit{1};
     }
     video_ = true;
-    int scale = options_.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{};
-        const bool fits = SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-                          usable.w >= 2 * surface_width && usable.h >= 2 * surface_height;
-        scale = fits ? 2 : 1;
+    // The frame around the window (title bar, borders) is known only once the window manager
+    // has framed it; it is first taken as none, and fit_frame() makes the window smaller when
+    // it then does not fit.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        desktop_.usable_w = usable.w;
+        desktop_.usable_h = usable.h;
     }
+    window_scale_ = choose_window_scale(options_.scale, desktop_);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int scale = window_scale_.scale;
     if (host::page_sizes_picture()) {
         // A page scales the 640x480 picture by whole pixels itself, and goes fullscreen itself.
         scale = 1;
         flags = 0;
     }
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         surface_width * scale, surface_height * scale, flags);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, surface_width * scale,
+                               surface_height * scale, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
                      SDL_GetError());
         throw ProgramExit{1};
     }
-    SDL_SetWindowMinimumSize(window_, surface_width / 4, surface_height / 4);
+    windowed_w_ = surface_width * window_scale_.scale;
+    windowed_h_ = surface_height * window_scale_.scale;
+    window_opened_s_ = elapsed_s();
+    if (window_scale_.lowered) report_lowered_scale();
+    fit_frame();
+    SDL_SetWindowMinimumSize(window_, surface_width, surface_height);
     // No vsync: presentation is timed by the performance counter, and a blocked present would
     // slow the ball.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -270,6 +300,9 @@ void SdlDevice::open_window() {
                      SDL_GetError());
         throw ProgramExit{1};
     }
+    SDL_RendererInfo info{};
+    software_renderer_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StartTextInput();
     update_geometry();
     window_dirty_ = true;
@@ -294,8 +327,50 @@ void SdlDevice::update_geometry() {
     window_rect_.h = std::max(1, static_cast<int>(std::lround(output.h * sy)));
 }
 
+// Once the window's frame is known (at the latest a second after opening), a window that does
+// not fit the desktop with it is made smaller by whole scales and centred again.
+void SdlDevice::fit_frame() {
+    if (frame_fitted_ || window_ == nullptr) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                       top + left + bottom + right > 0;
+    if (!known) {
+        if (elapsed_s() - window_opened_s_ > 1.0) frame_fitted_ = true;
+        return;
+    }
+    frame_fitted_ = true;
+    desktop_.frame_w = left + right;
+    desktop_.frame_h = top + bottom;
+    const WindowScale framed = choose_window_scale(options_.scale, desktop_);
+    if (framed.scale >= window_scale_.scale) return;
+    const bool reported = window_scale_.lowered;
+    window_scale_ = framed;
+    if (framed.lowered && !reported) report_lowered_scale();
+    windowed_w_ = surface_width * framed.scale;
+    windowed_h_ = surface_height * framed.scale;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    update_geometry();
+    window_dirty_ = true;
+}
+
+void SdlDevice::report_lowered_scale() const {
+    std::fprintf(stderr, "%s: KUOPPALA_SCALE=%d does not fit the screen; the window opens at %d\n",
+                 options_.title.c_str(), options_.scale, window_scale_.scale);
+}
+
 void SdlDevice::toggle_fullscreen() {
-    host::toggle_fullscreen(window_);
+    if (host::page_sizes_picture()) {
+        host::toggle_page_fullscreen();
+        return;
+    }
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager nothing gives the window its size back.
+    if (full) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
     update_geometry();
     window_dirty_ = true;
 }
@@ -304,6 +379,8 @@ void SdlDevice::toggle_fullscreen() {
 
 void SdlDevice::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) window_closed_ = true;
+    if (!frame_fitted_ && event.type == SDL_WINDOWEVENT) fit_frame();
+    const std::uint64_t presses = input.keyboard.press_count;
     // A press stays visible to at least one read of the mouse: the release that follows it in
     // the same batch (a touchpad tap, a very short click) waits for the next pump.
     if (event.type == SDL_MOUSEBUTTONDOWN) hold_release_ = true;
@@ -325,6 +402,7 @@ void SdlDevice::handle(const SDL_Event& event) {
         case SdlEventEffect::none:
             break;
     }
+    if (input.keyboard.press_count != presses) remember_answered_screen();
     // The host's pointer is hidden over the picture, where the program draws its own.
     int wx = 0, wy = 0;
     bool moved = true;
@@ -457,6 +535,7 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
         if (window_dirty_ || blink_phase(now) != presented_phase_) {
             wake = std::min(wake, last_look_s_ + frame_interval_s);
         }
+        if (present_pending_) wake = std::min(wake, last_present_s_ + frame_interval_s);
         int timeout_ms = -1;
         if (wake < infinity) {
             const double ms = std::ceil((wake - now) * 1000.0);
@@ -561,23 +640,59 @@ void SdlDevice::destroy_textures() {
     enlarged_w_ = enlarged_h_ = 0;
 }
 
-// The frame as render_rgb draws it in one blink phase (with the mouse pointer and text cursor).
-void SdlDevice::render_layer(Layer& layer, bool blink_on) {
+// The whole number by which the layer's texture is made larger than the frame: with the
+// software renderer, a whole-number enlargement done here while filling the texture leaves SDL
+// a plain copy, which costs a fraction of its own pixel-by-pixel scaling. 1 otherwise.
+int SdlDevice::enlargement_for(const PictureRect& picture, int frame_w, int frame_h) const {
+    if (!software_renderer_ || frame_w <= 0 || frame_h <= 0) return 1;
+    if (picture.w % frame_w != 0 || picture.h % frame_h != 0) return 1;
+    const int k = picture.w / frame_w;
+    return k >= 1 && picture.h / frame_h == k ? k : 1;
+}
+
+// The frame as render_rgb draws it in one blink phase (with the mouse pointer and text cursor),
+// enlarged as enlargement_for says.
+void SdlDevice::render_layer(Layer& layer, bool blink_on, const PictureRect& picture) {
     PresentOptions options;
     options.blink_on = blink_on;
     options.nine_pixel_cells = true;
     options.mouse = pointer_drawn() ? &input.mouse : nullptr;
     int width = 0, height = 0;
-    const std::vector<std::uint32_t> rgb = render_rgb(frame(), options, width, height);
-    if (layer.source == nullptr || width != layer.source_w || height != layer.source_h) {
+    render_rgb_into(frame(), options, rgb_, width, height);
+    const int k = enlargement_for(picture, width, height);
+    if (layer.source == nullptr || width * k != layer.source_w || height * k != layer.source_h) {
         if (layer.source != nullptr) SDL_DestroyTexture(layer.source);
         layer.source = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, width, height);
-        layer.source_w = width;
-        layer.source_h = height;
+                                         SDL_TEXTUREACCESS_STREAMING, width * k, height * k);
+        layer.source_w = width * k;
+        layer.source_h = height * k;
     }
-    if (layer.source != nullptr && !rgb.empty()) {
-        SDL_UpdateTexture(layer.source, nullptr, rgb.data(), width * 4);
+    layer.frame_w = width;
+    layer.frame_h = height;
+    layer.enlarged_by = k;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (layer.source == nullptr || rgb_.empty()) {
+        // Nothing to fill.
+    } else if (k == 1) {
+        SDL_UpdateTexture(layer.source, nullptr, rgb_.data(), width * 4);
+    } else if (SDL_LockTexture(layer.source, nullptr, &pixels, &pitch) == 0) {
+        // Each pixel k times across, then the row k - 1 times more below it.
+        auto* out = static_cast<std::uint8_t*>(pixels);
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * k * 4;
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* first = out + static_cast<std::size_t>(y) * k * pitch;
+            auto* row = reinterpret_cast<std::uint32_t*>(first);
+            const std::uint32_t* in = rgb_.data() + static_cast<std::size_t>(y) * width;
+            if (k == 2) {
+                // The usual case, in a loop the compiler turns into wide moves.
+                for (int x = 0; x < width; ++x) row[2 * x] = row[2 * x + 1] = in[x];
+            } else {
+                for (int x = 0; x < width; ++x) std::fill_n(row + x * k, k, in[x]);
+            }
+            for (int r = 1; r < k; ++r) std::memcpy(first + r * pitch, first, row_bytes);
+        }
+        SDL_UnlockTexture(layer.source);
     }
     layer.source_ready = layer.source != nullptr;
     layer.fitted_ready = false;
@@ -637,7 +752,14 @@ void SdlDevice::present(bool force) {
     }
     const double now = elapsed_s();
     // The picture is compared at most once a frame interval (polls come a thousand a second).
-    if (!force && now - last_look_s_ < frame_interval_s) return;
+    if (!force && !present_pending_ && now - last_look_s_ < frame_interval_s) return;
+    // At most one present a frame interval, forced ones too: one that comes sooner is made once
+    // the interval has passed (wait_until wakes for it).
+    if (now - last_present_s_ < frame_interval_s) {
+        if (force) present_pending_ = true;
+        return;
+    }
+    present_pending_ = false;
     last_look_s_ = now;
     const bool changed = content_changed();
     if (changed) {
@@ -647,20 +769,28 @@ void SdlDevice::present(bool force) {
     const int phase = blink_phase(now);
     if (!changed && phase == presented_phase_ && !window_dirty_) return;
 
-    Layer& layer = layers_[phase];
-    if (!layer.source_ready) render_layer(layer, phase == 1);
     int output_w = 0, output_h = 0;
     SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
     const PictureRect picture = fit_picture(output_w, output_h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    Layer& layer = layers_[phase];
+    if (!layer.source_ready ||
+        enlargement_for(picture, layer.frame_w, layer.frame_h) != layer.enlarged_by) {
+        render_layer(layer, phase == 1, picture);
+    }
+    // Black bars only where the picture leaves room for them.
+    if (picture.w != output_w || picture.h != output_h) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (layer.source_ready && picture.w > 0 && picture.h > 0) {
         const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
-        if (fit_layer(layer, picture)) {
+        const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
+        // A whole-number enlargement is one copy straight from the frame; an enlarged layer
+        // kept aside would cost a second full-size copy on every changed frame.
+        if (!whole && fit_layer(layer, picture)) {
             SDL_SetTextureScaleMode(layer.fitted, SDL_ScaleModeNearest);
             SDL_RenderCopy(renderer_, layer.fitted, nullptr, &target);
         } else {
-            const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
             SDL_SetTextureScaleMode(layer.source,
                                     whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             SDL_RenderCopy(renderer_, layer.source, nullptr, &target);
@@ -723,6 +853,16 @@ void SdlDevice::hold_final_screen() {
     }
 }
 
+void SdlDevice::remember_answered_screen() {
+    answered_valid_ = frame().mode == DisplayMode::character;
+    if (answered_valid_) answered_cells_ = frame().cells;
+}
+
+bool SdlDevice::final_screen_answered() const {
+    return answered_valid_ && frame().mode == DisplayMode::character &&
+           std::memcmp(frame().cells.data(), answered_cells_.data(), sizeof answered_cells_) == 0;
+}
+
 // The bell is mixed over the tone queue and does not delay it.
 void SdlDevice::bell() {
     log_bell(sound_log_, elapsed_s());
@@ -731,7 +871,7 @@ void SdlDevice::bell() {
 
 void SdlDevice::finish() {
     if (options_.hold_final_text_screen && window_ != nullptr && !window_closed_ && !player_ &&
-        frame().mode == DisplayMode::character) {
+        frame().mode == DisplayMode::character && !final_screen_answered()) {
         hold_final_screen();
     }
     print_final_text_screen(frame());

@@ -13,7 +13,7 @@ namespace kuoppala {
 
 struct SdlOptions {
     std::string title;
-    int scale = 0;  // 0: the largest integer scale that fits (at most 2 by default)
+    int scale = 0;  // 0: the largest integer scale that fits; a larger one is lowered to it
     bool fullscreen = false;
     std::optional<Script> script;  // played in real time
     // A fixed clock of day (tests): the day starts at this time when the device is made.
