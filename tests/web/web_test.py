@@ -291,14 +291,15 @@ class WebEdition(unittest.TestCase):
         self.assertIsNone(differing_pixels(browser.canvas_rgb(), native_shot(
             "kuoppa", ["omat"], game, [("omat", native_list)])))
 
-    def test_an_uploaded_pair_plays_and_a_broken_one_shows_the_error_screen(self):
+    def test_uploads_play_or_fail_as_natively_stay_and_the_shipped_files_come_back(self):
         with open(os.path.join(DIST, "VINO.kv2"), "rb") as f:
             upper = f.read()
         with open(os.path.join(DIST, "VINO.kv1"), "rb") as f:
             lower = f.read()
         uploads = tempfile.mkdtemp(prefix="kuoppala-upload-")
         self.addCleanup(shutil.rmtree, uploads, True)
-        files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "RIKKI.kv1": b"x" * 9}
+        files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "RIKKI.kv1": b"x" * 9,
+                 "radat.dat": b"VINO\r\n"}
         for name, data in files.items():
             with open(os.path.join(uploads, name), "wb") as f:
                 f.write(data)
@@ -315,6 +316,8 @@ class WebEdition(unittest.TestCase):
         game = "type 1\nkey Enter\n+1 key Space\n+1 shot final.png\n"
         browser = self.browser()
         self.open(browser, "kuoppa.html", "*OMA")
+        # The user's own radat.dat outlives the copying in of the shipped files at a reload.
+        self.assertEqual(folder_file(browser, "radat.dat"), "VINO\r\n")
         self.play_opening(browser)
         pair = [("OMA.kv2", files["OMA.kv2"]), ("OMA.kv1", files["OMA.kv1"])]
         self.assertIsNone(differing_pixels(browser.canvas_rgb(),
@@ -336,6 +339,18 @@ class WebEdition(unittest.TestCase):
         self.assertEqual(browser.evaluate("kuoppalaPage.status"), status)
         self.assertEqual(browser.console[-1], output.strip())
         self.assertTrue(browser.evaluate("!document.getElementById('ended').hidden"))
+
+        # "Restore the shipped files" puts the shipped radat.dat back and keeps the user's own.
+        browser.evaluate("document.getElementById('restore').click()")
+        browser.wait_for("document.getElementById('files-status').textContent.includes("
+                         "'palautettu')", timeout=20, what="the restore")
+        with open(os.path.join(DIST, "radat.dat"), "rb") as f:
+            self.assertEqual(folder_file(browser, "radat.dat").encode("latin-1"), f.read())
+        self.assertEqual(folder_file(browser, "OMA.kv1").encode("latin-1"), lower)
+        browser = self.browser()
+        self.open(browser, "kuoppa.html")
+        with open(os.path.join(DIST, "radat.dat"), "rb") as f:
+            self.assertEqual(folder_file(browser, "radat.dat").encode("latin-1"), f.read())
 
     def play_opening(self, browser):
         """One player, the title screen ended by a key, a second to settle."""
