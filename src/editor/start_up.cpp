@@ -11,6 +11,7 @@
 #include "platform/program_exit.h"
 #include "screen/command_line.h"
 #include "screen/console.h"
+#include "screen/program_start.h"
 #include "screen/random.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
@@ -63,21 +64,13 @@ int report_fatal_error(Screen& screen, int error_number) {
 }
 
 int run_editor(int argc, char** argv) {
-    std::unique_ptr<Device> device;
-    try {
-        device = make_device_from_environment("vallimo");
-    } catch (const ProgramExit& exit) {
-        // A bad device setting has been reported on standard error.
-        return exit.status;
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "vallimo: %s\n", failure.what());
-        return 2;
-    }
+    int status = 0;
+    const std::unique_ptr<Device> device = start_program("vallimo", status);
+    if (!device) return status;
     auto screen = std::make_unique<Screen>();
     screen->device = device.get();
     device->attach(&screen->frame);
 
-    int status = 0;
     try {
         run_vallimo(*screen, read_command_line(argc, argv));
     } catch (const ProgramExit& exit) {

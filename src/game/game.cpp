@@ -6,6 +6,7 @@
 #include "game/stages.h"
 #include "platform/program_exit.h"
 #include "screen/command_line.h"
+#include "screen/program_start.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -54,18 +55,14 @@ int run_stages(Screen& screen, GameState& game, Stage first) {
 }
 
 int run_game(int argc, char** argv) {
-    std::unique_ptr<Device> device;
-    try {
-        device = make_device_from_environment("kuoppa");
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    }
+    int status = 0;
+    const std::unique_ptr<Device> device = start_program("kuoppa", status);
+    if (!device) return status;
     auto screen = std::make_unique<Screen>();
     auto game = std::make_unique<GameState>();
     screen->device = device.get();
     device->attach(&screen->frame);
 
-    int status = 0;
     try {
         game->command_line = read_command_line(argc, argv);
         status = run_stages(*screen, *game, Stage::start_up);

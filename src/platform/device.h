@@ -75,8 +75,11 @@ public:
     InputState input;
 };
 
-// Builds the device the environment asks for (KUOPPALA_DEVICE, KUOPPALA_INPUT, ...);
-// `program_name` titles the window.
-std::unique_ptr<Device> make_device_from_environment(const std::string& program_name);
+struct Settings;
+
+// Builds the device the settings ask for (the backend, its input script, ...); `program_name`
+// titles the window. A setting that cannot be used is reported on standard error and ends the
+// program (ProgramExit with status 2).
+std::unique_ptr<Device> make_device(const std::string& program_name, const Settings& settings);
 
 }  // namespace kuoppala

@@ -11,15 +11,11 @@
 #include "platform/program_exit.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/settings.h"
 
 namespace kuoppala {
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 [[noreturn]] void refuse(const std::string& program_name, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program_name.c_str(), message.c_str());
@@ -64,13 +60,13 @@ bool parse_clock(const std::string& text, LocalTime& time) {
 
 }  // namespace
 
-std::unique_ptr<Device> make_device_from_environment(const std::string& program_name) {
-    const std::string backend = environment("KUOPPALA_DEVICE");
+std::unique_ptr<Device> make_device(const std::string& program_name, const Settings& settings) {
+    const std::string& backend = settings.device;
     if (!backend.empty() && backend != "sdl" && backend != "headless")
         refuse(program_name, "KUOPPALA_DEVICE is '" + backend + "'; it must be sdl or headless");
 
     std::optional<Script> script;
-    const std::string script_path = environment("KUOPPALA_INPUT");
+    const std::string& script_path = settings.input;
     if (!script_path.empty()) {
         try {
             script = load_script(script_path);
@@ -80,7 +76,7 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
     }
 
     std::optional<LocalTime> start_time;
-    const std::string clock = environment("KUOPPALA_CLOCK");
+    const std::string& clock = settings.clock;
     if (!clock.empty()) {
         LocalTime time;
         if (!parse_clock(clock, time))
@@ -93,6 +89,7 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
         HeadlessOptions options;
         options.script = std::move(script);
         if (start_time) options.start_time = *start_time;
+        options.sound_log_path = settings.sound_log;
         return make_headless_device(options);
     }
 
@@ -104,7 +101,8 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
     options.hold_final_text_screen = true;
     options.script = std::move(script);
     options.start_time = start_time;
-    const std::string scale = environment("KUOPPALA_SCALE");
+    options.sound_log_path = settings.sound_log;
+    const std::string& scale = settings.scale;
     if (!scale.empty()) {
         const bool digits =
             scale.size() <= 2 && scale.find_first_not_of("0123456789") == std::string::npos;
@@ -112,7 +110,7 @@ std::unique_ptr<Device> make_device_from_environment(const std::string& program_
             refuse(program_name, "KUOPPALA_SCALE is '" + scale + "'; it must be 0 (fit) to 16");
         options.scale = std::stoi(scale);
     }
-    const std::string fullscreen = environment("KUOPPALA_FULLSCREEN");
+    const std::string& fullscreen = settings.fullscreen;
     if (fullscreen == "1" || fullscreen == "yes" || fullscreen == "true" || fullscreen == "on") {
         options.fullscreen = true;
     } else if (!fullscreen.empty() && fullscreen != "0" && fullscreen != "no" &&

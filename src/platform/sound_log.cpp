@@ -8,13 +8,12 @@
 
 namespace kuoppala {
 
-SoundLog open_sound_log_from_environment() {
+SoundLog open_sound_log(const std::string& path) {
     SoundLog log;
-    const char* path = std::getenv("KUOPPALA_SOUND_LOG");
-    if (path == nullptr || *path == '\0') return log;
-    log.file.reset(std::fopen(path, "w"));
+    if (path.empty()) return log;
+    log.file.reset(std::fopen(path.c_str(), "w"));
     if (log.file == nullptr) {
-        std::fprintf(stderr, "KUOPPALA_SOUND_LOG: cannot write %s: %s\n", path,
+        std::fprintf(stderr, "KUOPPALA_SOUND_LOG: cannot write %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return log;
     }

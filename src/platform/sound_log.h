@@ -16,7 +16,7 @@ struct SoundLog {
     std::unique_ptr<std::FILE, FileCloser> file;
 };
 
-SoundLog open_sound_log_from_environment();  // no file when the variable is unset
+SoundLog open_sound_log(const std::string& path);  // no file for an empty path
 void log_tone(SoundLog& log, double start_s, int frequency_hz, double duration_s);
 void log_bell(SoundLog& log, double start_s);
 void close_sound_log(SoundLog& log);

@@ -179,10 +179,7 @@ std::vector<Fault> parse_faults(const char* text) {
 }
 
 std::vector<Fault>& faults() {
-    static std::vector<Fault> list = [] {
-        const char* text = std::getenv("KUOPPALA_FAULT");
-        return text ? parse_faults(text) : std::vector<Fault>{};
-    }();
+    static std::vector<Fault> list;
     return list;
 }
 
@@ -210,24 +207,24 @@ struct KillSwitch {
 };
 
 KillSwitch& kill_switch() {
-    static KillSwitch kill = [] {
-        KillSwitch parsed;
-        const char* text = std::getenv("KUOPPALA_KILL");
-        if (!text || !*text) return parsed;
-        const std::string all = text;
-        const std::size_t colon = all.find(':');
-        char* rest = nullptr;
-        const std::string count = all.substr(0, colon);
-        const long step = std::strtol(count.c_str(), &rest, 10);
-        if (count.empty() || *rest != '\0' || step < 1) {
-            std::fprintf(stderr, "KUOPPALA_KILL: ignored \"%s\"\n", text);
-            return parsed;
-        }
-        parsed.step = step;
-        if (colon != std::string::npos) parsed.name_part = utf8_to_cp437(all.substr(colon + 1));
-        return parsed;
-    }();
+    static KillSwitch kill;
     return kill;
+}
+
+KillSwitch parse_kill_switch(const std::string& all) {
+    KillSwitch parsed;
+    if (all.empty()) return parsed;
+    const std::size_t colon = all.find(':');
+    char* rest = nullptr;
+    const std::string count = all.substr(0, colon);
+    const long step = std::strtol(count.c_str(), &rest, 10);
+    if (count.empty() || *rest != '\0' || step < 1) {
+        std::fprintf(stderr, "KUOPPALA_KILL: ignored \"%s\"\n", all.c_str());
+        return parsed;
+    }
+    parsed.step = step;
+    if (colon != std::string::npos) parsed.name_part = utf8_to_cp437(all.substr(colon + 1));
+    return parsed;
 }
 
 void kill_point(const std::string& name) {
@@ -655,6 +652,11 @@ void inject_fault(const std::string& operation, const std::string& name_part, in
 
 void clear_faults() {
     faults().clear();
+}
+
+void set_test_switches(const std::string& faults_text, const std::string& kill_text) {
+    faults() = parse_faults(faults_text.c_str());
+    kill_switch() = parse_kill_switch(kill_text);
 }
 
 }  // namespace kuoppala

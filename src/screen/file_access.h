@@ -85,16 +85,22 @@ std::uintmax_t free_bytes(const std::string& directory);
 // its old content, an append is cut back), and a read first reads that many bytes of the
 // existing file and then fails, as a failing medium does. With `skip` > 0 that many matching
 // operations succeed first (with 1, the first append to a file succeeds and the next fails).
-// The switch is also read from KUOPPALA_FAULT ("operation:name_part:error[:after_bytes[:skip]]",
-// several separated by ";"; after_bytes -1 for none).
+// The switch can also be given as text, as in KUOPPALA_FAULT
+// ("operation:name_part:error[:after_bytes[:skip]]", several separated by ";"; after_bytes -1
+// for none): see set_test_switches.
 void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
                   long after_bytes = -1, long skip = 0);
 void clear_faults();
 
-// Test switch for crashes, read from KUOPPALA_KILL ("k[:name_part]"): the process ends with
+// Test switch for crashes, as in KUOPPALA_KILL ("k[:name_part]"): the process ends with
 // _exit(kill_exit_status) right after the k-th step (a write, a sync, a rename or a removal)
 // of replacing or appending to files whose name contains `name_part` (empty or left out =
 // any), as a power cut or a SIGKILL would at that instant. Steps are counted from the start.
 constexpr int kill_exit_status = 99;
+
+// Sets both test switches from their text (the start-up passes the settings' KUOPPALA_FAULT
+// and KUOPPALA_KILL); faults set before are replaced. Entries that cannot be read are ignored
+// with a line on standard error.
+void set_test_switches(const std::string& faults, const std::string& kill);
 
 }  // namespace kuoppala

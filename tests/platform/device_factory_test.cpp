@@ -8,6 +8,7 @@
 
 #include "platform/device.h"
 #include "platform/program_exit.h"
+#include "platform/settings.h"
 
 namespace kuoppala {
 namespace {
@@ -29,7 +30,7 @@ std::pair<int, std::string> refusal() {
     ::testing::internal::CaptureStderr();
     int status = -1;
     try {
-        make_device_from_environment("kuoppa");
+        make_device("kuoppa", read_settings_from_environment());
     } catch (const ProgramExit& exit) {
         status = exit.status;
     }
@@ -44,7 +45,7 @@ TEST(DeviceFactory, headless_takes_its_script_and_start_time_from_the_environmen
     env.set("KUOPPALA_DEVICE", "headless");
     env.set("KUOPPALA_INPUT", script.string());
     env.set("KUOPPALA_CLOCK", "1999-12-31 23:59:58");
-    auto device = make_device_from_environment("kuoppa");
+    auto device = make_device("kuoppa", read_settings_from_environment());
     std::filesystem::remove(script);
     device->wait_input();
     EXPECT_EQ(device->input.keyboard.keys.front(), "\r");
@@ -54,7 +55,7 @@ TEST(DeviceFactory, headless_takes_its_script_and_start_time_from_the_environmen
 
     Environment plain;
     plain.set("KUOPPALA_DEVICE", "headless");
-    const LocalTime d = make_device_from_environment("kuoppa")->local_time();
+    const LocalTime d = make_device("kuoppa", read_settings_from_environment())->local_time();
     EXPECT_EQ((std::vector<int>{d.year, d.month, d.day, d.hour, d.minute, d.second}),
               (std::vector<int>{2000, 1, 1, 12, 0, 0}));
 }

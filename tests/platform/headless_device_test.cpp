@@ -19,10 +19,12 @@ namespace fs = std::filesystem;
 using testing::read_file;
 using testing::ScratchDir;
 
-std::unique_ptr<Device> device_with(const std::string& script_text, LocalTime start = {}) {
+std::unique_ptr<Device> device_with(const std::string& script_text, LocalTime start = {},
+                                    const std::string& sound_log = "") {
     HeadlessOptions options;
     options.script = parse_script(script_text);
     options.start_time = start;
+    options.sound_log_path = sound_log;
     return make_headless_device(options);
 }
 
@@ -126,9 +128,7 @@ TEST(HeadlessDevice, local_time_is_the_start_time_plus_virtual_time) {
 TEST(HeadlessDevice, tones_queue_behind_each_other_and_are_logged) {
     ScratchDir dir;
     const fs::path log = dir.path / "sound.log";
-    ::setenv("KUOPPALA_SOUND_LOG", log.c_str(), 1);
-    auto device = device_with("");
-    ::unsetenv("KUOPPALA_SOUND_LOG");
+    auto device = device_with("", {}, log.string());
     device->sleep(0.5);
     device->queue_tone(1047, 0.0546875);
     device->queue_tone(0, 0.0078125);

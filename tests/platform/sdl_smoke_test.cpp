@@ -23,12 +23,13 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("KUOPPALA_SOUND_LOG");
         frame_ = std::make_unique<Frame>();
     }
 
-    std::unique_ptr<Device> device_with_script(const std::string& script_text) {
+    std::unique_ptr<Device> device_with_script(const std::string& script_text,
+                                               const std::string& sound_log = "") {
         SdlOptions options;
+        options.sound_log_path = sound_log;
         options.title = "smoke";
         options.scale = 1;
         options.script = parse_script(script_text);
@@ -163,8 +164,7 @@ TEST_F(SdlSmoke, quit_in_a_script_closes_the_window) {
 
 TEST_F(SdlSmoke, tones_queue_one_after_another_and_stop_clears_them) {
     const std::string log = (scratch_.path / "sound.log").string();
-    setenv("KUOPPALA_SOUND_LOG", log.c_str(), 1);
-    auto device = device_with_script("");
+    auto device = device_with_script("", log);
     const double before = device->now_s();
     device->queue_tone(1047, 0.25);
     device->queue_tone(0, 0.25);
@@ -177,7 +177,6 @@ TEST_F(SdlSmoke, tones_queue_one_after_another_and_stop_clears_them) {
     const double end_after_stop = device->sound_end_s();
     EXPECT_LE(end_after_stop, device->now_s());
     device.reset();
-    unsetenv("KUOPPALA_SOUND_LOG");
 
     std::ifstream in(log);
     std::vector<std::string> words;

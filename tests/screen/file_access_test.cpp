@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
 #include "screen/run_error.h"
 #include "screen/temp_directory.h"
 
@@ -214,10 +215,14 @@ TEST_F(FileAccess, directory_listing_is_sorted_and_holds_files_only) {
     EXPECT_GT(free_bytes(""), 0u);
 }
 
-// Runs in a child process only, where KUOPPALA_FAULT is set before the first file operation;
-// its faults must survive the set-up, so it does not clear them.
+// Runs in a child process only, where KUOPPALA_FAULT is set: the switches come from the
+// settings as the programs' start-up reads them.
 struct FileAccessChild : testing::InTempDirectory {
-    void SetUp() override { enter(); }
+    void SetUp() override {
+        enter();
+        const Settings settings = read_settings_from_environment();
+        set_test_switches(settings.faults, settings.kill);
+    }
 };
 
 TEST_F(FileAccessChild, reads_faults_from_the_environment) {
@@ -229,7 +234,7 @@ TEST_F(FileAccessChild, reads_faults_from_the_environment) {
     EXPECT_EQ(bytes_of("third.txt"), bytes("ok"));
 }
 
-TEST_F(FileAccess, faults_are_read_from_the_environment) {
+TEST_F(FileAccess, faults_come_from_the_settings_of_the_environment) {
     const std::string command =
         "KUOPPALA_FAULT_CHILD=1 KUOPPALA_FAULT='write:VICTIM:61:2;bogus;delete:other:70' "
         "/proc/" +

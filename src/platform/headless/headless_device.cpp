@@ -32,7 +32,7 @@ public:
     explicit HeadlessDevice(const HeadlessOptions& options) : start_time_(options.start_time) {
         if (options.script) player_.emplace(ScriptPlayer{*options.script});
         update_next_event();
-        sound_log_ = open_sound_log_from_environment();
+        sound_log_ = open_sound_log(options.sound_log_path);
     }
     ~HeadlessDevice() override { close_sound_log(sound_log_); }
 

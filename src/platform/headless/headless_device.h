@@ -14,6 +14,7 @@ namespace kuoppala {
 struct HeadlessOptions {
     std::optional<Script> script;  // no script: every wait for input ends the program (status 3)
     LocalTime start_time;          // KUOPPALA_CLOCK
+    std::string sound_log_path;    // KUOPPALA_SOUND_LOG; empty: none
 };
 
 std::unique_ptr<Device> make_headless_device(const HeadlessOptions& options);

@@ -221,7 +221,7 @@ SdlDevice::SdlDevice(const SdlOptions& options) : options_(options) {
     start_counter_ = SDL_GetPerformanceCounter();
     counter_frequency_hz_ = static_cast<double>(SDL_GetPerformanceFrequency());
     if (options_.script) player_.emplace(ScriptPlayer{*options_.script});
-    sound_log_ = open_sound_log_from_environment();
+    sound_log_ = open_sound_log(options_.sound_log_path);
     if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
 }
 

@@ -18,6 +18,7 @@ struct SdlOptions {
     std::optional<Script> script;  // played in real time
     // A fixed clock of day (tests): the day starts at this time when the device is made.
     std::optional<LocalTime> start_time;
+    std::string sound_log_path;  // KUOPPALA_SOUND_LOG; empty: none
     // A program that ends on the character screen with its window open keeps the window up,
     // showing that screen, until a key or a close, so a player started from a launcher can read
     // the last screen (the statistics). Not with a script.
