@@ -481,7 +481,8 @@ void SdlDevice::idle_poll() {
             bool unchanged = false;
             if (!hold_release_ && now - last_change_s_ >= frame_interval_s) {
                 present(true);
-                unchanged = last_change_s_ < now;
+                // A present held back by the frame-rate cap is a change still to show.
+                unchanged = !present_pending_ && last_change_s_ < now;
             }
             wait_for_input_until(IdleSchedule::wait_until(now, unchanged, last_change_s_,
                                                           frame_interval_s, next_due_s(now)));
