@@ -3,6 +3,7 @@
 
 #include "editor/course_files.h"
 #include "editor/tools.h"
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/surface.h"
 
@@ -34,10 +35,6 @@ std::string wait_command_key(Screen& screen) {
     std::string key;
     while (key.empty()) key = poll_key(screen);
     return key;
-}
-
-char lower_case(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -96,7 +93,7 @@ void clamp_cursor(EditorState& state) {
 void ask_quit(Screen& screen) {
     locate(screen, prompt_row, 1);
     print_text(screen, "Lopetatko? (K/E)        Onko rata talletettu?", true);
-    char key = lower_case(wait_key(screen));
+    const char key = to_small(wait_key(screen));
     locate(screen, prompt_row, 1);
     print_text(screen, std::string(48, ' '), true);
     if (key == 'k') show_quit_screen(screen);

@@ -8,6 +8,7 @@
 #include "course/course_list.h"
 #include "course/text_file.h"
 #include "game/stages.h"
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/number_reading.h"
 #include "screen/random.h"
@@ -66,9 +67,7 @@ void show_help_screen(Screen& screen, const GameState& game) {
 
 void clear_statistics(Screen& screen) {
     print_text(screen, "Tyhjennet\x84\x84nk\x94 tilasto? (K/E)", true);
-    char key = wait_key(screen);
-    if (key >= 'A' && key <= 'Z') key = char(key - 'A' + 'a');
-    if (key != 'k') return;
+    if (to_small(wait_key(screen)) != 'k') return;
     // Written through the safe replace: a failure leaves the old statistics as they were.
     TextWriter file = create_text_file(statistics_file);
     write_text_line(file,

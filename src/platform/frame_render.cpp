@@ -13,8 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "platform/font8x16.h"
-#include "platform/input_translation.h"
 
 namespace kuoppala {
 
@@ -195,13 +195,11 @@ void write_text(const std::string& text, const std::string& path) {
     }
 }
 
-std::string lower_extension(const std::string& path) {
+// The extension of `path` from its dot, in capitals; empty when it has none.
+std::string extension_of(const std::string& path) {
     const std::size_t dot = path.find_last_of("./\\");
     if (dot == std::string::npos || path[dot] != '.') return {};
-    std::string extension = path.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return to_capitals(path.substr(dot));
 }
 
 }  // namespace
@@ -281,10 +279,10 @@ std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& 
 }
 
 void write_shot(const Frame& frame, const std::string& path) {
-    const std::string extension = lower_extension(path);
-    if (extension == ".png") {
+    const std::string extension = extension_of(path);
+    if (extension == ".PNG") {
         write_png(render_indexed(frame), path);
-    } else if (extension == ".txt") {
+    } else if (extension == ".TXT") {
         write_text(text_shot(frame), path);
     } else {
         throw std::runtime_error("cannot write " + path + ": a shot is a .png or a .txt file");
