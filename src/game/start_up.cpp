@@ -8,6 +8,7 @@
 #include "course/course_list.h"
 #include "course/text_file.h"
 #include "game/stages.h"
+#include "game/statistics.h"
 #include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/number_reading.h"
@@ -21,7 +22,6 @@ namespace {
 
 const char* const default_list = "radat.dat";
 const char* const random_list = "randomra.ta";
-const char* const statistics_file = "tilasto.dat";
 
 // A help line of two columns: the option from column 2, its meaning from column 25.
 std::string help_columns(const std::string& option, const std::string& meaning) {

@@ -18,32 +18,30 @@ void queue_key(KeyQueue& keyboard, std::string key) {
 }
 
 // The scan code of a keypad key with Num Lock off: that of the key it doubles.
-int keypad_scan_code(PhysicalKey key) {
+ScanCode keypad_scan_code(PhysicalKey key) {
     switch (key) {
         case PhysicalKey::kp7:
-            return 71;
+            return ScanCode::home;
         case PhysicalKey::kp8:
-            return 72;
+            return ScanCode::up;
         case PhysicalKey::kp9:
-            return 73;
+            return ScanCode::page_up;
         case PhysicalKey::kp4:
-            return 75;
+            return ScanCode::left;
         case PhysicalKey::kp5:
-            return 76;
+            return ScanCode::keypad_centre;
         case PhysicalKey::kp6:
-            return 77;
+            return ScanCode::right;
         case PhysicalKey::kp1:
-            return 79;
+            return ScanCode::end;
         case PhysicalKey::kp2:
-            return 80;
+            return ScanCode::down;
         case PhysicalKey::kp3:
-            return 81;
+            return ScanCode::page_down;
         case PhysicalKey::kp0:
-            return 82;
-        case PhysicalKey::kp_period:
-            return 83;
+            return ScanCode::insert;
         default:
-            return 0;
+            return ScanCode::del;  // the keypad's point
     }
 }
 
@@ -61,25 +59,25 @@ std::string key_code(const KeyPress& press) {
         case PhysicalKey::tab:
             return "\t";
         case PhysicalKey::up:
-            return extended_key(72);
+            return extended_key(ScanCode::up);
         case PhysicalKey::down:
-            return extended_key(80);
+            return extended_key(ScanCode::down);
         case PhysicalKey::left:
-            return extended_key(75);
+            return extended_key(ScanCode::left);
         case PhysicalKey::right:
-            return extended_key(77);
+            return extended_key(ScanCode::right);
         case PhysicalKey::home:
-            return extended_key(71);
+            return extended_key(ScanCode::home);
         case PhysicalKey::end:
-            return extended_key(79);
+            return extended_key(ScanCode::end);
         case PhysicalKey::page_up:
-            return extended_key(73);
+            return extended_key(ScanCode::page_up);
         case PhysicalKey::page_down:
-            return extended_key(81);
+            return extended_key(ScanCode::page_down);
         case PhysicalKey::insert:
-            return extended_key(82);
+            return extended_key(ScanCode::insert);
         case PhysicalKey::del:
-            return extended_key(83);
+            return extended_key(ScanCode::del);
         case PhysicalKey::f1:
         case PhysicalKey::f2:
         case PhysicalKey::f3:
@@ -90,7 +88,8 @@ std::string key_code(const KeyPress& press) {
         case PhysicalKey::f8:
         case PhysicalKey::f9:
         case PhysicalKey::f10:
-            return extended_key(59 + static_cast<int>(press.key) - static_cast<int>(PhysicalKey::f1));
+            return extended_key(static_cast<int>(ScanCode::f1) + static_cast<int>(press.key) -
+                                static_cast<int>(PhysicalKey::f1));
         case PhysicalKey::kp0:
         case PhysicalKey::kp1:
         case PhysicalKey::kp2:
