@@ -8,6 +8,7 @@
 #include "editor/command_loop.h"
 #include "editor/course_list_editor.h"
 #include "editor/editor.h"
+#include "platform/device_factory.h"
 #include "platform/program_exit.h"
 #include "screen/command_line.h"
 #include "screen/console.h"

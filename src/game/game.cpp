@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/stages.h"
+#include "platform/device_factory.h"
 #include "platform/program_exit.h"
 #include "screen/command_line.h"
 #include "screen/run_error.h"

@@ -75,8 +75,4 @@ public:
     InputState input;
 };
 
-// Builds the device the environment asks for (KUOPPALA_DEVICE, KUOPPALA_INPUT, ...);
-// `program_name` titles the window.
-std::unique_ptr<Device> make_device_from_environment(const std::string& program_name);
-
 }  // namespace kuoppala
