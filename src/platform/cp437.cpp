@@ -122,9 +122,17 @@ std::optional<unsigned char> cp437_byte(char32_t code) {
 }
 
 std::string utf8_to_cp437(std::string_view utf8) {
+    const auto is_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    // Names and texts are mostly ASCII, which stays as it is.
+    if (std::all_of(utf8.begin(), utf8.end(), is_ascii)) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());  // never more bytes than UTF-8
     while (!utf8.empty()) {
+        if (is_ascii(utf8.front())) {
+            out += utf8.front();
+            utf8.remove_prefix(1);
+            continue;
+        }
         const Utf8Character character = first_utf8_character(utf8);
         if (character.code) {
             if (const auto byte = cp437_byte(*character.code)) out += static_cast<char>(*byte);
