@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fuzz_support.h"
+#include "platform/cp437.h"
 #include "screen/path_language.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // moves that each follow a "b" leaves the screen as it was.
     std::string moves_only;
     for (char c : text) {
-        const char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        const char upper = to_capital(c);
         if (std::string_view("UDLREFGHM").find(upper) != std::string_view::npos) moves_only += 'b';
         if (upper != 'N' && upper != '\n') moves_only += c;
     }

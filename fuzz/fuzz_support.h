@@ -121,8 +121,10 @@ inline void write_plain_file(const std::string& name, std::string_view bytes) {
 // as the keypad sends them with Num Lock off); every other byte is that one character, so CR is
 // Enter, 8 Backspace and 27 Esc.
 inline std::string key_of_byte(unsigned char byte) {
-    static const char scan_codes[] = {71, 72, 73, 75, 77, 79, 80, 81};
-    if (byte >= 0x10 && byte <= 0x17) return std::string(1, '\0') + scan_codes[byte - 0x10];
+    static const ScanCode cursor_keys[] = {ScanCode::home, ScanCode::up,       ScanCode::page_up,
+                                           ScanCode::left, ScanCode::right,    ScanCode::end,
+                                           ScanCode::down, ScanCode::page_down};
+    if (byte >= 0x10 && byte <= 0x17) return extended_key(cursor_keys[byte - 0x10]);
     return std::string(1, static_cast<char>(byte));
 }
 

@@ -3,14 +3,13 @@
 
 #include "editor/course_files.h"
 #include "editor/tools.h"
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/surface.h"
 
 namespace kuoppala {
 
 namespace {
-
-constexpr int prompt_row = 28;
 
 void draw_start_box(Screen& screen) {
     draw_line(screen, 60, 40, 95, 70, 8, LineShape::filled_box);
@@ -36,10 +35,6 @@ std::string wait_command_key(Screen& screen) {
     return key;
 }
 
-char lower_case(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 void build_start_screen(Screen& screen, EditorState& state) {
@@ -48,8 +43,8 @@ void build_start_screen(Screen& screen, EditorState& state) {
     state.snapshot_taken = false;
     set_mode(screen, 12);
     clear_screen(screen);
-    state.wall_colour = 7;
-    flood_fill(screen, 0, 0, 2, 2);
+    state.wall_colour = standard_wall_colour;
+    flood_fill(screen, 0, 0, field_colour, field_colour);
     draw_line(screen, 0, 350, 640, 480, 0, LineShape::filled_box);
     draw_separator_line(screen, state);
     draw_start_box(screen);
@@ -96,7 +91,7 @@ void clamp_cursor(EditorState& state) {
 void ask_quit(Screen& screen) {
     locate(screen, prompt_row, 1);
     print_text(screen, "Lopetatko? (K/E)        Onko rata talletettu?", true);
-    char key = lower_case(wait_key(screen));
+    const char key = to_small(wait_key(screen));
     locate(screen, prompt_row, 1);
     print_text(screen, std::string(48, ' '), true);
     if (key == 'k') show_quit_screen(screen);
@@ -104,58 +99,81 @@ void ask_quit(Screen& screen) {
     screen.device->input.close_pending = false;
 }
 
+namespace {
+
+// One command of the loop: its key, which for a letter may come in either case, and what it
+// does.
+struct Command {
+    std::string key;
+    bool either_case = false;
+    CommandOutcome (*run)(Screen&, EditorState&) = nullptr;
+};
+
+// A cursor move by one step along x and y.
+template <int step_x, int step_y>
+CommandOutcome move_cursor(Screen&, EditorState& state) {
+    state.cursor_x += step_x * cursor_step;
+    state.cursor_y += step_y * cursor_step;
+    return CommandOutcome::go_on;
+}
+
+template <auto tool>
+CommandOutcome use(Screen& screen, EditorState& state) {
+    tool(screen, state);
+    return CommandOutcome::go_on;
+}
+
+CommandOutcome draw_wall(Screen& screen, EditorState& state) {
+    wall_tool(screen, state, state.wall_colour);
+    return CommandOutcome::go_on;
+}
+
+CommandOutcome remove_wall(Screen& screen, EditorState& state) {
+    wall_tool(screen, state, field_colour);
+    return CommandOutcome::go_on;
+}
+
+CommandOutcome start_new_course(Screen& screen, EditorState&) {
+    return new_course(screen) ? CommandOutcome::new_course : CommandOutcome::go_on;
+}
+
+CommandOutcome quit_question(Screen& screen, EditorState&) {
+    ask_quit(screen);
+    return CommandOutcome::go_on;
+}
+
+// The keypad's eight directions, then the commands in the order of the help area.
+const Command commands[] = {
+    {extended_key(ScanCode::home), false, move_cursor<-1, -1>},
+    {extended_key(ScanCode::page_up), false, move_cursor<1, -1>},
+    {extended_key(ScanCode::end), false, move_cursor<-1, 1>},
+    {extended_key(ScanCode::page_down), false, move_cursor<1, 1>},
+    {extended_key(ScanCode::up), false, move_cursor<0, -1>},
+    {extended_key(ScanCode::left), false, move_cursor<-1, 0>},
+    {extended_key(ScanCode::right), false, move_cursor<1, 0>},
+    {extended_key(ScanCode::down), false, move_cursor<0, 1>},
+    {key_escape, false, quit_question},
+    {"u", true, start_new_course},
+    {"1", false, use<place_hole>},
+    {"2", false, use<two_colour_fill>},
+    {"3", false, use<fill_tool>},
+    {"4", false, use<water_edge_tool>},
+    {"5", false, use<water_fill_tool>},
+    {"+", false, draw_wall},
+    {"-", false, remove_wall},
+    {"k", true, use<text_tool>},
+    {"l", true, use<load_course>},
+    {"t", true, use<save_course>},
+    {"r", true, use<show_file_list>},
+    {"x", true, use<restore_snapshot>},
+};
+
+}  // namespace
+
 CommandOutcome dispatch_key(Screen& screen, EditorState& state, const std::string& key) {
-    const auto is = [&key](const char* a, const char* b = nullptr) {
-        return key == a || (b != nullptr && key == b);
-    };
-    if (key == extended_key(71)) {
-        state.cursor_y -= cursor_step;
-        state.cursor_x -= cursor_step;
-    } else if (key == extended_key(73)) {
-        state.cursor_y -= cursor_step;
-        state.cursor_x += cursor_step;
-    } else if (key == extended_key(79)) {
-        state.cursor_y += cursor_step;
-        state.cursor_x -= cursor_step;
-    } else if (key == extended_key(81)) {
-        state.cursor_y += cursor_step;
-        state.cursor_x += cursor_step;
-    } else if (key == extended_key(72)) {
-        state.cursor_y -= cursor_step;
-    } else if (key == extended_key(75)) {
-        state.cursor_x -= cursor_step;
-    } else if (key == extended_key(77)) {
-        state.cursor_x += cursor_step;
-    } else if (key == extended_key(80)) {
-        state.cursor_y += cursor_step;
-    } else if (is("k", "K")) {
-        text_tool(screen, state);
-    } else if (is("+")) {
-        wall_tool(screen, state, state.wall_colour);
-    } else if (is("-")) {
-        wall_tool(screen, state, 2);
-    } else if (is("1")) {
-        place_hole(screen, state);
-    } else if (is("2")) {
-        two_colour_fill(screen, state);
-    } else if (is("3")) {
-        fill_tool(screen, state);
-    } else if (is("4")) {
-        water_edge_tool(screen, state);
-    } else if (is("5")) {
-        water_fill_tool(screen, state);
-    } else if (is("x", "X")) {
-        restore_snapshot(screen, state);
-    } else if (is("t", "T")) {
-        save_course(screen, state);
-    } else if (is("l", "L")) {
-        load_course(screen, state);
-    } else if (is("u", "U")) {
-        if (new_course(screen)) return CommandOutcome::new_course;
-    } else if (key == key_escape) {
-        ask_quit(screen);
-    } else if (is("r", "R")) {
-        show_file_list(screen, state);
+    for (const Command& command : commands) {
+        if (key == command.key || (command.either_case && key == to_capitals(command.key)))
+            return command.run(screen, state);
     }
     return CommandOutcome::go_on;
 }

@@ -8,6 +8,8 @@
 
 #include "course/course_image.h"
 #include "editor/command_loop.h"
+#include "editor/tools.h"
+#include "platform/cp437.h"
 #include "screen/command_interpreter.h"
 #include "screen/console.h"
 #include "screen/run_error.h"
@@ -16,8 +18,6 @@
 namespace kuoppala {
 
 namespace {
-
-constexpr int prompt_row = 28;
 
 struct CoursePair {
     CourseBuffer upper;
@@ -102,7 +102,7 @@ bool new_course(Screen& screen) {
     const char key = wait_key(screen);
     locate(screen, prompt_row, 1);
     print_text(screen, std::string(19, ' '), true);
-    return key == 'k' || key == 'K';
+    return to_small(key) == 'k';
 }
 
 void show_file_list(Screen& screen, EditorState& state) {

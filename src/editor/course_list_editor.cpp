@@ -162,10 +162,10 @@ void run_course_list_editor(Screen& screen, const std::string& directory) {
         while (key.empty()) key = poll_key(screen);
         if (key == key_escape) save_list(screen, *state);
         if (key == "!") discard_list(screen);
-        if (key == extended_key(72)) state->cursor_entry -= 1;
-        if (key == extended_key(80)) state->cursor_entry += 1;
-        if (key == extended_key(75)) state->cursor_entry -= rows_per_column;
-        if (key == extended_key(77)) state->cursor_entry += rows_per_column;
+        if (key == extended_key(ScanCode::up)) state->cursor_entry -= 1;
+        if (key == extended_key(ScanCode::down)) state->cursor_entry += 1;
+        if (key == extended_key(ScanCode::left)) state->cursor_entry -= rows_per_column;
+        if (key == extended_key(ScanCode::right)) state->cursor_entry += rows_per_column;
         if (key == "k") {
             for (int i = 1; i <= state->entry_count; ++i) state->selected[i] = 1;
         }

@@ -8,7 +8,7 @@
 
 namespace kuoppala {
 
-int run_editor(int argc, char** argv);
+int run_editor(Device& device, int argc, char** argv);
 
 // Runs the editor on a screen whose device is attached; returns only by throwing (ProgramExit
 // at the end, RunError for a failure that ends the editor).

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "course/course_image.h"
+#include "course/terrain.h"
 
 namespace kuoppala {
 
@@ -15,6 +16,13 @@ constexpr int cursor_min = 5;
 constexpr int cursor_max_x = 635;
 constexpr int cursor_max_y = 345;
 constexpr int no_anchor = -1;
+
+// Colours the tools paint with: the ball's terrain, and the field a new course starts as (which
+// "-" paints a wall away with).
+constexpr int hole_colour = static_cast<int>(TerrainColour::hole);
+constexpr int standard_wall_colour = static_cast<int>(TerrainColour::wall);
+constexpr int water_colour = static_cast<int>(TerrainColour::water);
+constexpr int field_colour = 2;
 
 // What draw_cursor_overlay changed, so that remove_cursor_overlay can put it back.
 struct CursorOverlay {
@@ -30,7 +38,7 @@ struct EditorState {
     int cursor_y = cursor_min;
     int anchor_x = no_anchor;
     int anchor_y = 0;
-    int wall_colour = 7;
+    int wall_colour = standard_wall_colour;
     CourseBuffer undo_upper{};  // block image of course rows 0-174
     CourseBuffer undo_lower{};  // block image of course rows 175-349
     // False until the first snapshot, save, load or file list: the buffers hold no block yet.

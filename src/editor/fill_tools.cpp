@@ -15,7 +15,6 @@
 namespace kuoppala {
 
 namespace {
-constexpr int prompt_row = 28;
 constexpr int working_colour = 6;
 }  // namespace
 
@@ -70,7 +69,7 @@ void fill_tool(Screen& screen, EditorState& state) {
 
 void water_fill_tool(Screen& screen, EditorState& state) {
     take_snapshot(screen, state);
-    flood_fill(screen, state.cursor_x, state.cursor_y, 9, 9);
+    flood_fill(screen, state.cursor_x, state.cursor_y, water_colour, water_colour);
 }
 
 }  // namespace kuoppala

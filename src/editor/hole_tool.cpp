@@ -7,8 +7,8 @@ namespace kuoppala {
 
 void place_hole(Screen& screen, EditorState& state) {
     take_snapshot(screen, state);
-    draw_circle(screen, state.cursor_x, state.cursor_y, 6, 0);
-    flood_fill(screen, state.cursor_x, state.cursor_y, 0, 0);
+    draw_circle(screen, state.cursor_x, state.cursor_y, 6, hole_colour);
+    flood_fill(screen, state.cursor_x, state.cursor_y, hole_colour, hole_colour);
 }
 
 }  // namespace kuoppala

@@ -2,6 +2,7 @@
 // upwards (a cell is 10 units high) and ends with a blank move to the next cell.
 #include "editor/kirj.h"
 
+#include "platform/cp437.h"
 #include "screen/number_format.h"
 #include "screen/path_language.h"
 
@@ -93,9 +94,9 @@ void write_text(Screen& screen, std::string_view text, int x, int y, int scale, 
 
 void draw_glyph(Screen& screen, char character, int scale, int angle) {
     draw_path(screen, "ta" + path_number(angle) + "s" + path_number(scale));
-    unsigned char c = static_cast<unsigned char>(character);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    if (const char* path = glyph_path(c)) draw_path(screen, path);
+    // Only A-Z have small forms in the font: capital å, ä and ö stay without a glyph.
+    if (const char* path = glyph_path(static_cast<unsigned char>(to_small(character))))
+        draw_path(screen, path);
 }
 
 }  // namespace kuoppala

@@ -1,4 +1,4 @@
-// The editor's entry: device and screen, the choice between the course-list editor and the
+// The editor's entry: the screen on the device the start-up made, the choice between the course-list editor and the
 // picture editor, the closing screen and the report of a failure that ends the editor.
 #include <cstdio>
 #include <memory>
@@ -11,7 +11,6 @@
 #include "platform/program_exit.h"
 #include "screen/command_line.h"
 #include "screen/console.h"
-#include "screen/program_start.h"
 #include "screen/random.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
@@ -63,13 +62,11 @@ int report_fatal_error(Screen& screen, int error_number) {
     return 1;
 }
 
-int run_editor(int argc, char** argv) {
+int run_editor(Device& device, int argc, char** argv) {
     int status = 0;
-    const std::unique_ptr<Device> device = start_program("vallimo", status);
-    if (!device) return status;
     auto screen = std::make_unique<Screen>();
-    screen->device = device.get();
-    device->attach(&screen->frame);
+    screen->device = &device;
+    device.attach(&screen->frame);
 
     try {
         run_vallimo(*screen, read_command_line(argc, argv));
@@ -80,7 +77,7 @@ int run_editor(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         status = report_fatal_error(*screen, error::out_of_memory);
     }
-    device->finish();
+    device.finish();
     return status;
 }
 

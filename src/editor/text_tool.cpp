@@ -11,8 +11,6 @@ namespace kuoppala {
 
 namespace {
 
-constexpr int prompt_row = 28;
-
 void clear_prompt_row(Screen& screen) {
     locate(screen, prompt_row, 1);
     print_text(screen, std::string(78, ' '), true);

@@ -9,6 +9,9 @@
 
 namespace kuoppala {
 
+// The row below the help area on which the tools, the course files and the quit question ask.
+constexpr int prompt_row = 28;
+
 void draw_cursor_overlay(Screen& screen, EditorState& state);
 void remove_cursor_overlay(Screen& screen, EditorState& state);
 // The first press of a two-point tool (walls, water edge): takes the undo snapshot, anchors at

@@ -11,14 +11,14 @@ void water_edge_tool(Screen& screen, EditorState& state) {
         anchor_at_cursor(screen, state, 13);
         return;
     }
-    if (get_pixel(screen, x, y) != 9) {
-        draw_line(screen, state.anchor_x, state.anchor_y, x, y, 9);
+    if (get_pixel(screen, x, y) != water_colour) {
+        draw_line(screen, state.anchor_x, state.anchor_y, x, y, water_colour);
         set_pixel(screen, x, y, 10);
         state.anchor_x = x;
         state.anchor_y = y;
     }
-    if (get_pixel(screen, x, y) == 9) {
-        draw_line(screen, state.anchor_x, state.anchor_y, x, y, 9);
+    if (get_pixel(screen, x, y) == water_colour) {
+        draw_line(screen, state.anchor_x, state.anchor_y, x, y, water_colour);
         state.anchor_x = no_anchor;
     }
 }

@@ -6,7 +6,6 @@
 #include "game/stages.h"
 #include "platform/program_exit.h"
 #include "screen/command_line.h"
-#include "screen/program_start.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -54,14 +53,12 @@ int run_stages(Screen& screen, GameState& game, Stage first) {
     return 0;
 }
 
-int run_game(int argc, char** argv) {
+int run_game(Device& device, int argc, char** argv) {
     int status = 0;
-    const std::unique_ptr<Device> device = start_program("kuoppa", status);
-    if (!device) return status;
     auto screen = std::make_unique<Screen>();
     auto game = std::make_unique<GameState>();
-    screen->device = device.get();
-    device->attach(&screen->frame);
+    screen->device = &device;
+    device.attach(&screen->frame);
 
     try {
         game->command_line = read_command_line(argc, argv);
@@ -69,7 +66,7 @@ int run_game(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
         status = exit.status;
     }
-    device->finish();
+    device.finish();
     return status;
 }
 

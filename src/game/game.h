@@ -1,5 +1,5 @@
-// kuoppa's entry: builds the device and the screen, runs the stages of play from start-up to
-// the program's end, and turns any failure into the error screen.
+// kuoppa's entry: on the device the start-up made, builds the screen, runs the stages of play
+// from start-up to the program's end, and turns any failure into the error screen.
 #pragma once
 #include "game/game_state.h"
 #include "screen/screen.h"
@@ -7,7 +7,7 @@
 namespace kuoppala {
 
 // The whole program: returns its exit status.
-int run_game(int argc, char** argv);
+int run_game(Device& device, int argc, char** argv);
 
 // Runs stages from `first` until the program ends; a failure of any operation shows the error
 // screen. Returns the exit status (ProgramExit passes through to the caller).

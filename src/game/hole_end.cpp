@@ -69,7 +69,7 @@ namespace {
 
 void append_statistics_record(Screen& screen, GameState& game, int player,
                               const std::string& name) {
-    append_text_line("tilasto.dat",
+    append_text_line(statistics_file,
                      statistics_record(screen.device->local_time(), name, game.course_count,
                                        game.total_strokes[player]));
 }

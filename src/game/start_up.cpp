@@ -8,6 +8,8 @@
 #include "course/course_list.h"
 #include "course/text_file.h"
 #include "game/stages.h"
+#include "game/statistics.h"
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/number_reading.h"
 #include "screen/random.h"
@@ -20,7 +22,6 @@ namespace {
 
 const char* const default_list = "radat.dat";
 const char* const random_list = "randomra.ta";
-const char* const statistics_file = "tilasto.dat";
 
 // A help line of two columns: the option from column 2, its meaning from column 25.
 std::string help_columns(const std::string& option, const std::string& meaning) {
@@ -66,9 +67,7 @@ void show_help_screen(Screen& screen, const GameState& game) {
 
 void clear_statistics(Screen& screen) {
     print_text(screen, "Tyhjennet\x84\x84nk\x94 tilasto? (K/E)", true);
-    char key = wait_key(screen);
-    if (key >= 'A' && key <= 'Z') key = char(key - 'A' + 'a');
-    if (key != 'k') return;
+    if (to_small(wait_key(screen)) != 'k') return;
     // Written through the safe replace: a failure leaves the old statistics as they were.
     TextWriter file = create_text_file(statistics_file);
     write_text_line(file,

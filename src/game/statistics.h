@@ -7,6 +7,9 @@
 
 namespace kuoppala {
 
+// The statistics file: every round appends a record per player; POISTILASTO resets it.
+constexpr const char* statistics_file = "tilasto.dat";
+
 std::string current_date_text(const LocalTime& time);  // MM-DD-YYYY
 std::string current_time_text(const LocalTime& time);  // HH:MM:SS, rounded; may read 24:00:00
 std::string statistics_record(const LocalTime& time, const std::string& name, float holes,

@@ -1,12 +1,13 @@
 // The device the environment asks for: the backend, its input script, a fixed start time of
 // the clock of day, and the window's scale and fullscreen. A bad setting is reported and ends
 // the program with status 2 before anything is shown.
+#include "platform/device_factory.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-#include "platform/device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/program_exit.h"
 #include "platform/script.h"

@@ -5,9 +5,14 @@
 #include <cstdint>
 
 namespace kuoppala {
-extern const std::array<std::uint8_t, 4096> font8x16;
+
+// A character cell of either screen holds one glyph.
+constexpr int cell_width_px = 8;
+constexpr int cell_height_px = 16;
+
+extern const std::array<std::uint8_t, 256 * cell_height_px> font8x16;
 
 inline std::uint8_t glyph_row(std::uint8_t character, int row) {
-    return font8x16[character * 16 + row];
+    return font8x16[character * cell_height_px + row];
 }
 }  // namespace kuoppala

@@ -13,16 +13,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "platform/font8x16.h"
-#include "platform/input_translation.h"
 
 namespace kuoppala {
 
 namespace {
 
-constexpr int cell_width = 8;
-constexpr int cell_height = 16;
-constexpr int character_screen_height = text_rows_character * cell_height;  // 400
+constexpr int character_screen_height = text_rows_character * cell_height_px;  // 400
 
 // The mouse driver's own arrow, shown until the program sets a shape: B black, W white,
 // . the screen unchanged; the hot spot is the tip at (0, 0).
@@ -62,10 +60,10 @@ void draw_cells(const Frame& frame, bool blink_on, int cell_w, Pixel* out, int s
             const bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
             const Pixel foreground = hidden ? background : colour(cell.attribute & 15);
             const bool ninth_repeats = cell_w == 9 && is_box_drawing(cell.character);
-            Pixel* line = out + row * cell_height * stride + column * cell_w;
-            for (int y = 0; y < cell_height; ++y, line += stride) {
+            Pixel* line = out + row * cell_height_px * stride + column * cell_w;
+            for (int y = 0; y < cell_height_px; ++y, line += stride) {
                 const std::uint8_t bits = glyph_row(cell.character, y);
-                for (int x = 0; x < cell_width; ++x)
+                for (int x = 0; x < cell_width_px; ++x)
                     line[x] = (bits & (0x80 >> x)) ? foreground : background;
                 if (cell_w == 9) line[8] = (ninth_repeats && (bits & 1)) ? foreground : background;
             }
@@ -84,11 +82,11 @@ struct GraphicsUnderlay {
         cursor = frame.text_cursor_shown && blink_on;
         const int row = std::clamp(frame.text_cursor_row, 1, text_rows_graphics);
         const int column = std::clamp(frame.text_cursor_column, 1, text_columns);
-        cursor_x0 = (column - 1) * cell_width;
-        cursor_y0 = (row - 1) * cell_height + 14;
+        cursor_x0 = (column - 1) * cell_width_px;
+        cursor_y0 = (row - 1) * cell_height_px + 14;
     }
     bool in_cursor(int x, int y) const {
-        return cursor && x >= cursor_x0 && x < cursor_x0 + cell_width && y >= cursor_y0 &&
+        return cursor && x >= cursor_x0 && x < cursor_x0 + cell_width_px && y >= cursor_y0 &&
                y < cursor_y0 + 2;
     }
     std::uint8_t at(int x, int y) const {
@@ -195,13 +193,11 @@ void write_text(const std::string& text, const std::string& path) {
     }
 }
 
-std::string lower_extension(const std::string& path) {
+// The extension of `path` from its dot, in capitals; empty when it has none.
+std::string extension_of(const std::string& path) {
     const std::size_t dot = path.find_last_of("./\\");
     if (dot == std::string::npos || path[dot] != '.') return {};
-    std::string extension = path.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return to_capitals(path.substr(dot));
 }
 
 }  // namespace
@@ -216,7 +212,7 @@ IndexedPicture render_indexed(const Frame& frame) {
     } else {
         picture.height = character_screen_height;
         picture.indices.resize(static_cast<std::size_t>(picture.width) * picture.height);
-        draw_cells(frame, true, cell_width, picture.indices.data(), picture.width,
+        draw_cells(frame, true, cell_width_px, picture.indices.data(), picture.width,
                    [](int index) { return static_cast<std::uint8_t>(index); });
     }
     return picture;
@@ -225,7 +221,7 @@ IndexedPicture render_indexed(const Frame& frame) {
 void render_rgb_into(const Frame& frame, const PresentOptions& options,
                      std::vector<std::uint32_t>& rgb, int& width, int& height) {
     if (frame.mode == DisplayMode::character) {
-        const int cell_w = options.nine_pixel_cells ? 9 : cell_width;
+        const int cell_w = options.nine_pixel_cells ? 9 : cell_width_px;
         width = text_columns * cell_w;
         height = character_screen_height;
         rgb.resize(static_cast<std::size_t>(width) * height);
@@ -238,7 +234,7 @@ void render_rgb_into(const Frame& frame, const PresentOptions& options,
             const std::uint32_t colour = palette_rgb[cell.attribute & 15];
             for (int y = 14; y < 16; ++y) {
                 std::uint32_t* line =
-                    rgb.data() + ((row - 1) * cell_height + y) * width + (column - 1) * cell_w;
+                    rgb.data() + ((row - 1) * cell_height_px + y) * width + (column - 1) * cell_w;
                 std::fill(line, line + cell_w, colour);
             }
         }
@@ -253,7 +249,7 @@ void render_rgb_into(const Frame& frame, const PresentOptions& options,
     if (underlay.cursor) {
         const std::uint32_t colour = palette_rgb[frame.text_cursor_colour & 15];
         for (int y = underlay.cursor_y0; y < underlay.cursor_y0 + 2; ++y)
-            std::fill_n(rgb.data() + y * width + underlay.cursor_x0, cell_width, colour);
+            std::fill_n(rgb.data() + y * width + underlay.cursor_x0, cell_width_px, colour);
     }
 
     const MouseState* mouse = options.mouse;
@@ -286,10 +282,10 @@ std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& 
 }
 
 void write_shot(const Frame& frame, const std::string& path) {
-    const std::string extension = lower_extension(path);
-    if (extension == ".png") {
+    const std::string extension = extension_of(path);
+    if (extension == ".PNG") {
         write_png(render_indexed(frame), path);
-    } else if (extension == ".txt") {
+    } else if (extension == ".TXT") {
         write_text(text_shot(frame), path);
     } else {
         throw std::runtime_error("cannot write " + path + ": a shot is a .png or a .txt file");

@@ -17,9 +17,29 @@ struct KeyQueue {
     std::uint64_t press_count = 0;
 };
 
+// The scan codes of the keys that reach the queue as NUL and a code. The keypad's digits with
+// Num Lock off give those of the keys they double (keypad 5: keypad_centre).
+enum class ScanCode : char {
+    f1 = 59,  // F1-F10 are 59-68
+    home = 71,
+    up = 72,
+    page_up = 73,
+    left = 75,
+    keypad_centre = 76,
+    right = 77,
+    end = 79,
+    down = 80,
+    page_down = 81,
+    insert = 82,
+    del = 83,
+};
+
 // The queue's form of a key that has no character: NUL, then the key's scan code.
-inline std::string extended_key(int scan_code) {
+inline std::string extended_key(ScanCode scan_code) {
     return std::string(1, '\0') + static_cast<char>(scan_code);
+}
+inline std::string extended_key(int scan_code) {
+    return extended_key(static_cast<ScanCode>(scan_code));
 }
 
 struct MouseState {

@@ -32,7 +32,7 @@ struct KeyPress {
 void translate_key_press(InputState& input, const KeyPress& press);
 
 // Text typed (UTF-8): each character converted to code page 437 and queued; characters
-// without a code are dropped.
+// without a code, NUL and the symbols that stand for the control bytes are dropped.
 void translate_text_input(InputState& input, std::string_view utf8);
 
 // The pointer moved to screen pixel (x, y), clamped to the screen, with `buttons` held.
@@ -41,10 +41,5 @@ void translate_mouse(InputState& input, int x, int y, int buttons);
 // The window was closed (or a script said "quit"): queues Esc when input.close_as_escape is set
 // and no close is pending yet; otherwise throws ProgramExit{0}.
 void translate_window_close(InputState& input);
-
-// Converts UTF-8 to code page 437, dropping characters without a code.
-std::string utf8_to_cp437(std::string_view utf8);
-// Converts code page 437 bytes to UTF-8 (0 becomes a space).
-std::string cp437_to_utf8(std::string_view cp437);
 
 }  // namespace kuoppala

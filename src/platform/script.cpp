@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace kuoppala {
 
 namespace {
@@ -83,50 +85,25 @@ int parse_int(std::string_view text, const char* what) {
     return value;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// Whether `text` is exactly one UTF-8 character.
+// Whether `text` is exactly one whole UTF-8 character.
 bool is_one_character(std::string_view text) {
-    if (text.empty()) return false;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 1;
-    if (lead >= 0xF0 && lead < 0xF8) {
-        length = 4;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3;
-    } else if (lead >= 0xC0 && lead < 0xE0) {
-        length = 2;
-    } else if (lead >= 0x80) {
-        return false;
-    }
-    if (text.size() != length) return false;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
-    return true;
+    const Utf8Character first = first_utf8_character(text);
+    return first.code && first.length == text.size();
 }
 
-// Splits UTF-8 text into its characters (a stray byte counts as one).
+// Splits UTF-8 text into its characters (a broken sequence counts as one).
 std::vector<std::string> characters_of(std::string_view text) {
     std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t n = 1;
-        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80 &&
-               n < 4)
-            ++n;
-        out.emplace_back(text.substr(i, n));
-        i += n;
+    while (!text.empty()) {
+        const std::size_t length = first_utf8_character(text).length;
+        out.emplace_back(text.substr(0, length));
+        text.remove_prefix(length);
     }
     return out;
 }
 
 struct NamedKey {
-    const char* name;  // lower case
+    const char* name;  // matched in capitals
     PhysicalKey key;
 };
 
@@ -181,9 +158,9 @@ struct KeyStroke {
 
 KeyStroke key_stroke(std::string_view name, bool num_lock) {
     if (is_one_character(name)) return {PhysicalKey::printable, std::string(name)};
-    const std::string wanted = lower(name);
+    const std::string wanted = to_capitals(name);
     for (const NamedKey& named : named_keys) {
-        if (wanted != named.name) continue;
+        if (wanted != to_capitals(named.name)) continue;
         KeyStroke stroke{named.key, {}};
         if (named.key == PhysicalKey::space) stroke.text = " ";
         if (num_lock && named.key >= PhysicalKey::kp0 && named.key <= PhysicalKey::kp9)
@@ -264,10 +241,10 @@ struct Parser {
             }
             previous_ns = t - default_delay_ns;
         } else if (command == "numlock") {
-            const std::string state = lower(reader.token());
-            if (state != "on" && state != "off") throw ScriptError{"numlock takes on or off"};
+            const std::string state = to_capitals(reader.token());
+            if (state != "ON" && state != "OFF") throw ScriptError{"numlock takes on or off"};
             reader.expect_end();
-            num_lock = state == "on";
+            num_lock = state == "ON";
             ScriptEvent e = event(ScriptEvent::Kind::num_lock, at_ns);
             e.num_lock = num_lock;
             script.events.push_back(e);
@@ -287,8 +264,8 @@ struct Parser {
             const std::string path(reader.token());
             reader.expect_end();
             const std::string extension =
-                path.size() >= 4 ? lower(path.substr(path.size() - 4)) : "";
-            if (extension != ".png" && extension != ".txt")
+                path.size() >= 4 ? to_capitals(path.substr(path.size() - 4)) : "";
+            if (extension != ".PNG" && extension != ".TXT")
                 throw ScriptError{"a shot is a .png or a .txt file"};
             ScriptEvent e = event(ScriptEvent::Kind::shot, at_ns);
             e.text = path;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/input_translation.h"
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/file_access.h"
 #include "screen/run_error.h"
@@ -31,15 +31,8 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 bool equals_word(std::string_view text, std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (lower(text[i]) != word[i]) return false;
-    return true;
+    return to_capitals(text) == to_capitals(word);
 }
 
 // The command word at the start of `line` (followed by a blank or the end): the rest after it.
@@ -251,11 +244,12 @@ std::vector<Listed> matching_files(const DirectoryPattern& pattern) {
         if (name.empty() || name[0] == '.') continue;  // hidden files
         std::string_view base, extension;
         split_name(name, &base, &extension);
-        Listed file{cp437_capitals(std::string(base)), cp437_capitals(std::string(extension)),
+        Listed file{to_capitals(base, Letters::accented), to_capitals(extension, Letters::accented),
                     entry.size, entry.modified_unix_s};
         // Both sides in capitals: letter case is ignored, that of accented letters too.
-        if (!field_matches(cp437_capitals(pattern.base_pattern), file.base) ||
-            !field_matches(cp437_capitals(pattern.extension_pattern), file.extension))
+        if (!field_matches(to_capitals(pattern.base_pattern, Letters::accented), file.base) ||
+            !field_matches(to_capitals(pattern.extension_pattern, Letters::accented),
+                           file.extension))
             continue;
         files.push_back(std::move(file));
     }

@@ -2,7 +2,7 @@
 // blanks removed and a-z raised to A-Z; everything else, trailing blanks too, is kept.
 #include "screen/command_line.h"
 
-#include "platform/input_translation.h"
+#include "platform/cp437.h"
 
 namespace kuoppala {
 
@@ -15,9 +15,7 @@ std::string read_command_line(int argc, char** argv) {
     std::string text = utf8_to_cp437(tail);
     text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
                                                                    : text.find_first_not_of(' '));
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    return to_capitals(text);
 }
 
 }  // namespace kuoppala

@@ -19,8 +19,6 @@ namespace kuoppala {
 
 namespace {
 
-constexpr int cell_width = 8;
-constexpr int cell_height = 16;
 // The longest line the line editor accepts.
 constexpr std::size_t max_input_length = 255;
 
@@ -31,7 +29,7 @@ constexpr std::array<std::uint64_t, 256> make_glyph_masks() {
     std::array<std::uint64_t, 256> masks{};
     for (int bits = 0; bits < 256; ++bits) {
         std::uint64_t mask = 0;
-        for (int x = 0; x < 8; ++x) {
+        for (int x = 0; x < cell_width_px; ++x) {
             if (bits & (0x80 >> x)) mask |= std::uint64_t{0xFF} << (8 * x);
         }
         masks[bits] = mask;
@@ -64,11 +62,13 @@ void draw_cell(Screen& screen, int row, int column, std::uint8_t character) {
         // Eight pixels at a time: the glyph row's byte mask of set pixels, in the foreground.
         const std::uint64_t colour =
             std::uint64_t(screen.console.foreground & 15) * 0x0101010101010101ull;
-        const int top = (row - 1) * cell_height;
-        const int left = (column - 1) * cell_width;
-        for (int y = 0; y < cell_height; ++y) {
+        const int top = (row - 1) * cell_height_px;
+        const int left = (column - 1) * cell_width_px;
+        for (int y = 0; y < cell_height_px; ++y) {
             const std::uint64_t pixels = glyph_masks[glyph_row(character, y)] & colour;
-            std::memcpy(&screen.frame.pixels[(top + y) * surface_width + left], &pixels, 8);
+            static_assert(sizeof(pixels) == cell_width_px);
+            std::memcpy(&screen.frame.pixels[(top + y) * surface_width + left], &pixels,
+                        cell_width_px);
         }
         screen.frame.graphics_text[(row - 1) * text_columns + (column - 1)] = character;
     } else {
@@ -82,7 +82,7 @@ void draw_cell(Screen& screen, int row, int column, std::uint8_t character) {
 void scroll_up(Screen& screen) {
     Frame& frame = screen.frame;
     if (graphics(screen)) {
-        const std::size_t row_pixels = std::size_t(surface_width) * cell_height;
+        const std::size_t row_pixels = std::size_t(surface_width) * cell_height_px;
         std::memmove(frame.pixels.data(), frame.pixels.data() + row_pixels,
                      frame.pixels.size() - row_pixels);
         std::fill(frame.pixels.end() - row_pixels, frame.pixels.end(), 0);

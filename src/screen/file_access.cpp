@@ -20,7 +20,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/input_translation.h"
+#include "platform/cp437.h"
 #include "screen/file_journal.h"
 #include "screen/run_error.h"
 
@@ -100,38 +100,7 @@ struct Fault {
     long skip = 0;  // matching operations that still succeed before the fault fires
 };
 
-// Letter case folded for matching: ASCII and the code page 437 letters that have both cases.
-unsigned char fold_cp437(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-    switch (c) {
-        case 0x84:
-            return 0x8E;  // ä Ä
-        case 0x94:
-            return 0x99;  // ö Ö
-        case 0x86:
-            return 0x8F;  // å Å
-        case 0x81:
-            return 0x9A;  // ü Ü
-        case 0x82:
-            return 0x90;  // é É
-        case 0x87:
-            return 0x80;  // ç Ç
-        case 0x91:
-            return 0x92;  // æ Æ
-        case 0xA4:
-            return 0xA5;  // ñ Ñ
-        default:
-            return c;
-    }
-}
-
 }  // namespace
-
-std::string cp437_capitals(const std::string& cp437) {
-    std::string out = cp437;
-    for (char& c : out) c = static_cast<char>(fold_cp437(static_cast<unsigned char>(c)));
-    return out;
-}
 
 namespace {
 
@@ -184,10 +153,10 @@ std::vector<Fault>& faults() {
 }
 
 std::optional<Fault> fault_for(const char* operation, const std::string& name) {
-    const std::string folded = cp437_capitals(name);
+    const std::string folded = to_capitals(name, Letters::accented);
     for (Fault& fault : faults()) {
         if (fault.operation != operation ||
-            folded.find(cp437_capitals(fault.name_part)) == std::string::npos)
+            folded.find(to_capitals(fault.name_part, Letters::accented)) == std::string::npos)
             continue;
         if (fault.skip > 0) {
             --fault.skip;  // this operation still succeeds
@@ -230,7 +199,8 @@ KillSwitch parse_kill_switch(const std::string& all) {
 void kill_point(const std::string& name) {
     KillSwitch& kill = kill_switch();
     if (kill.step == 0 ||
-        cp437_capitals(name).find(cp437_capitals(kill.name_part)) == std::string::npos)
+        to_capitals(name, Letters::accented)
+                .find(to_capitals(kill.name_part, Letters::accented)) == std::string::npos)
         return;
     if (++kill.steps_seen == kill.step) ::_exit(kill_exit_status);
 }
@@ -250,14 +220,14 @@ void check_name(const std::string& name) {
 std::optional<std::string> find_component(const std::string& directory, const std::string& wanted) {
     const DirectoryStream dir(::opendir(directory.c_str()));
     if (!dir) return std::nullopt;
-    const std::string key = cp437_capitals(wanted);
+    const std::string key = to_capitals(wanted, Letters::accented);
     std::optional<std::string> found;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string on_disk = entry->d_name;
         const std::string cp437 = utf8_to_cp437(on_disk);
         // Only names that code page 437 can spell can be meant by a program-side name.
         if (cp437_to_utf8(cp437) != on_disk) continue;
-        if (cp437_capitals(cp437) != key) continue;
+        if (to_capitals(cp437, Letters::accented) != key) continue;
         if (!found || on_disk < *found) found = on_disk;
     }
     return found;

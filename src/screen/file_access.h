@@ -17,11 +17,6 @@ namespace kuoppala {
 // component matched without regard to case; a component that does not exist is kept as given.
 std::string resolve_name(const std::string& name);
 
-// A code page 437 name in capitals: a-z and the accented letters that have a capital in the
-// code page (\x84 -> \x8e, \x94 -> \x99, \x86 -> \x8f, ...), the letters matching ignores the
-// case of.
-std::string cp437_capitals(const std::string& cp437);
-
 // An existing regular file open for reading, read piece by piece so that no reader takes more
 // of a file than it can use. Anything that is not a regular file (a FIFO, a device) is refused
 // with error 53, as a missing file is, and opening never waits.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "platform/cp437.h"
 #include "screen/number_reading.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
@@ -30,9 +31,7 @@ struct PathReader {
         skip_blanks();
         return position >= text.size();
     }
-    char next_letter() {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(text[position++])));
-    }
+    char next_letter() { return to_capital(text[position++]); }
     // True when a number (a sign or a digit, after blanks) follows.
     bool number_follows() {
         skip_blanks();

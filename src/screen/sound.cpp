@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -39,7 +40,7 @@ std::vector<NoteElement> parse_notes(std::string_view notes) {
     std::vector<NoteElement> elements;
     std::size_t i = 0;
     while (i < notes.size()) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(notes[i])));
+        const char c = to_small(notes[i]);
         ++i;
         if (c == ' ') continue;
         if (c >= 'a' && c <= 'g') {

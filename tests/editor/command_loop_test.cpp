@@ -47,6 +47,17 @@ TEST(CommandLoop, keys_without_a_command_change_nothing) {
     EXPECT_EQ(editor.state->cursor_y, 100);
 }
 
+TEST(CommandLoop, a_letter_command_takes_either_case) {
+    for (const char* undo : {"x", "X"}) {
+        EditorFixture editor;
+        editor.move_cursor_to(100, 100);
+        dispatch_key(*editor.screen, *editor.state, "1");  // a hole, after the snapshot
+        ASSERT_EQ(editor.pixel(100, 100), 0);
+        EXPECT_EQ(dispatch_key(*editor.screen, *editor.state, undo), CommandOutcome::go_on);
+        EXPECT_EQ(editor.pixel(100, 100), 2) << undo;
+    }
+}
+
 TEST(CommandLoop, help_redraw_repaints_the_start_box_and_the_separator_line) {
     EditorFixture editor;
     draw_line(*editor.screen, 0, 0, 639, 479, 4, LineShape::filled_box);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/device.h"
+#include "platform/device_factory.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
 

@@ -80,9 +80,11 @@ TEST(InputTranslation, text_is_queued_in_code_page_437_dropping_what_has_no_code
     EXPECT_EQ(queued(input),
               (std::vector<std::string>{"a", "\x84", "\x94", "\x86", "\x8e", " ", "+"}));
 
-    EXPECT_EQ(utf8_to_cp437("\xC3\x96\xC3\x85"), "\x99\x8f");  // ÖÅ
-    // A broken sequence is dropped without taking the next character with it.
-    EXPECT_EQ(utf8_to_cp437("x\xC3y\xE2\x82"), "xy");
+    // The symbols of control bytes are not those keys: ← is no Esc, ♪ no Enter, ☺ nothing;
+    // a broken sequence is dropped without the character after it.
+    InputState symbols;
+    translate_text_input(symbols, "\xE2\x86\x90x\xE2\x99\xAA\xE2\x98\xBA\xC3y");
+    EXPECT_EQ(queued(symbols), (std::vector<std::string>{"x", "y"}));
 }
 
 TEST(InputTranslation, the_queue_holds_fifteen_keys_and_drops_the_rest) {
@@ -130,18 +132,6 @@ TEST(InputTranslation, a_window_close_queues_esc_once_while_asked_then_ends_the_
     InputState plain;
     EXPECT_THROW(translate_window_close(plain), ProgramExit);
     EXPECT_TRUE(plain.keyboard.keys.empty());
-}
-
-TEST(InputTranslation, code_page_437_shows_as_its_glyphs_in_utf8) {
-    EXPECT_EQ(cp437_to_utf8(std::string("\0A", 2)), " A");
-    EXPECT_EQ(cp437_to_utf8("\x01\x1f\x7f"), "\xE2\x98\xBA\xE2\x96\xBC\xE2\x8C\x82");  // ☺▼⌂
-    EXPECT_EQ(cp437_to_utf8("ly\x94nti\x84"), "ly\xC3\xB6nti\xC3\xA4");                // lyöntiä
-    EXPECT_EQ(cp437_to_utf8("\xc4\xdb"), "\xE2\x94\x80\xE2\x96\x88");                  // ─█
-    // The upper half agrees with the system's converter, in both directions.
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        const std::string one(1, static_cast<char>(byte));
-        EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(one)), one) << "byte " << byte;
-    }
 }
 
 }  // namespace

@@ -136,10 +136,10 @@ TEST(Script, named_keys_space_and_the_keypad_with_num_lock) {
 
 TEST(Script, a_malformed_line_is_an_error_naming_its_number) {
     std::vector<std::string> bad = {
-        "key",           "key Enterr", "key ab",      "key a *0",  "key a *x",     "key a b",
-        "type",          "mouse 1",    "mouse 1 2 4", "mouse x 2", "shot out.bmp", "shot",
-        "wait",          "wait -1",    "wait 1.2.3",  "+x key a",  "+1",           "+-1 key a",
-        "numlock maybe", "quit now",   "jump",
+        "key",           "key Enterr", "key ab",      "key a *0",     "key a *x",     "key a b",
+        "type",          "mouse 1",    "mouse 1 2 4", "mouse x 2",    "shot out.bmp", "shot",
+        "wait",          "wait -1",    "wait 1.2.3",  "+x key a",     "+1",           "+-1 key a",
+        "numlock maybe", "quit now",   "jump",        "key \xE2\x82", "key \x80",
     };
     // A count that would fill the memory; a script that lasts longer than any one delay.
     bad.insert(bad.end(), {"key a *2000000000", "+9999999 wait 9999999"});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "course_view.h"
+#include "platform/cp437.h"
 #include "report.h"
 #include "screen/run_error.h"
 #include "search.h"
@@ -49,9 +50,8 @@ const char* const help_text =
 // The course's base name: a name typed with its extension means the same course.
 std::string base_name(std::string name) {
     if (name.size() > 4) {
-        std::string tail = name.substr(name.size() - 4);
-        for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".kv1" || tail == ".kv2") name.resize(name.size() - 4);
+        const std::string tail = to_capitals(name.substr(name.size() - 4));
+        if (tail == ".KV1" || tail == ".KV2") name.resize(name.size() - 4);
     }
     return name;
 }

@@ -1,8 +1,9 @@
-#include "screen/program_start.h"
+#include "program_start.h"
 
 #include <cstdio>
 #include <exception>
 
+#include "platform/device_factory.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
 #include "screen/file_access.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include <png.h>  // a backend file: no fault
