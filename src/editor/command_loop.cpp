@@ -1,6 +1,9 @@
 // The picture editor's start screen, help area and command loop.
 #include "editor/command_loop.h"
 
+#include <string>
+#include <vector>
+
 #include "editor/course_files.h"
 #include "editor/tools.h"
 #include "platform/cp437.h"
@@ -142,8 +145,11 @@ CommandOutcome quit_question(Screen& screen, EditorState&) {
     return CommandOutcome::go_on;
 }
 
-// The keypad's eight directions, then the commands in the order of the help area.
-const Command commands[] = {
+// The keypad's eight directions, then the commands in the order of the help area. Made on
+// first use: its keys are copied from strings of other files, whose own initialisation may
+// come later than that of this file's globals.
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
     {extended_key(ScanCode::home), false, move_cursor<-1, -1>},
     {extended_key(ScanCode::page_up), false, move_cursor<1, -1>},
     {extended_key(ScanCode::end), false, move_cursor<-1, 1>},
@@ -166,12 +172,14 @@ const Command commands[] = {
     {"t", true, use<save_course>},
     {"r", true, use<show_file_list>},
     {"x", true, use<restore_snapshot>},
-};
+    };
+    return table;
+}
 
 }  // namespace
 
 CommandOutcome dispatch_key(Screen& screen, EditorState& state, const std::string& key) {
-    for (const Command& command : commands) {
+    for (const Command& command : commands()) {
         if (key == command.key || (command.either_case && key == to_capitals(command.key)))
             return command.run(screen, state);
     }
