@@ -51,6 +51,16 @@ InputMark mark_of(const InputState& input) {
                      input.mouse.change_count, input.close_pending};
 }
 
+// SDL's textures, destroyed with their owner (before the renderer that made them).
+struct TextureDestroyer {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using Texture = std::unique_ptr<SDL_Texture, TextureDestroyer>;
+
+Texture make_texture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+    return Texture(SDL_CreateTexture(renderer, format, access, w, h));
+}
+
 bool cursor_visible(const Frame& frame, const MouseState& mouse) {
     return frame.mode == DisplayMode::graphics && mouse.show_counter == 0;
 }
@@ -148,12 +158,12 @@ private:
     // One picture per blink phase, ready to present: the frame as render_rgb made it and the
     // same enlarged to the picture rectangle, so a blink or a repaint costs only a copy.
     struct Layer {
-        SDL_Texture* source = nullptr;
+        Texture source;
         int source_w = 0, source_h = 0;
         bool source_ready = false;
         int frame_w = 0, frame_h = 0;  // the frame's own size; source is that times enlarged_by
         int enlarged_by = 1;
-        SDL_Texture* fitted = nullptr;
+        Texture fitted;
         int fitted_w = 0, fitted_h = 0;
         bool fitted_ready = false;
     };
@@ -162,7 +172,7 @@ private:
     void destroy_textures();
     int enlargement_for(const PictureRect& picture, int frame_w, int frame_h) const;
     void render_layer(Layer& layer, bool blink_on, const PictureRect& picture);
-    SDL_Texture* target_texture(SDL_Texture*& texture, int& w, int& h, int want_w, int want_h);
+    SDL_Texture* target_texture(Texture& texture, int& w, int& h, int want_w, int want_h);
     bool fit_layer(Layer& layer, const PictureRect& picture);
     void present(bool force);
 
@@ -186,7 +196,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     Layer layers_[2];                  // by blink phase: 0 off, 1 on
-    SDL_Texture* enlarged_ = nullptr;  // scratch: enlarged by whole pixels before smoothing
+    Texture enlarged_;  // scratch: enlarged by whole pixels before smoothing
     int enlarged_w_ = 0, enlarged_h_ = 0;
     PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
     bool pointer_hidden_ = false;
@@ -632,12 +642,9 @@ void SdlDevice::remember_shown() {
 
 void SdlDevice::destroy_textures() {
     for (Layer& layer : layers_) {
-        if (layer.source != nullptr) SDL_DestroyTexture(layer.source);
-        if (layer.fitted != nullptr) SDL_DestroyTexture(layer.fitted);
         layer = Layer{};
     }
-    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-    enlarged_ = nullptr;
+    enlarged_.reset();
     enlarged_w_ = enlarged_h_ = 0;
 }
 
@@ -662,9 +669,9 @@ void SdlDevice::render_layer(Layer& layer, bool blink_on, const PictureRect& pic
     render_rgb_into(frame(), options, rgb_, width, height);
     const int k = enlargement_for(picture, width, height);
     if (layer.source == nullptr || width * k != layer.source_w || height * k != layer.source_h) {
-        if (layer.source != nullptr) SDL_DestroyTexture(layer.source);
-        layer.source = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, width * k, height * k);
+        layer.source.reset();
+        layer.source = make_texture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, width * k, height * k);
         layer.source_w = width * k;
         layer.source_h = height * k;
     }
@@ -676,8 +683,8 @@ void SdlDevice::render_layer(Layer& layer, bool blink_on, const PictureRect& pic
     if (layer.source == nullptr || rgb_.empty()) {
         // Nothing to fill.
     } else if (k == 1) {
-        SDL_UpdateTexture(layer.source, nullptr, rgb_.data(), width * 4);
-    } else if (SDL_LockTexture(layer.source, nullptr, &pixels, &pitch) == 0) {
+        SDL_UpdateTexture(layer.source.get(), nullptr, rgb_.data(), width * 4);
+    } else if (SDL_LockTexture(layer.source.get(), nullptr, &pixels, &pitch) == 0) {
         // Each pixel k times across, then the row k - 1 times more below it.
         auto* out = static_cast<std::uint8_t*>(pixels);
         const std::size_t row_bytes = static_cast<std::size_t>(width) * k * 4;
@@ -693,21 +700,20 @@ void SdlDevice::render_layer(Layer& layer, bool blink_on, const PictureRect& pic
             }
             for (int r = 1; r < k; ++r) std::memcpy(first + r * pitch, first, row_bytes);
         }
-        SDL_UnlockTexture(layer.source);
+        SDL_UnlockTexture(layer.source.get());
     }
     layer.source_ready = layer.source != nullptr;
     layer.fitted_ready = false;
 }
 
-SDL_Texture* SdlDevice::target_texture(SDL_Texture*& texture, int& w, int& h, int want_w,
-                                       int want_h) {
-    if (texture != nullptr && w == want_w && h == want_h) return texture;
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, want_w,
-                                want_h);
+SDL_Texture* SdlDevice::target_texture(Texture& texture, int& w, int& h, int want_w, int want_h) {
+    if (texture != nullptr && w == want_w && h == want_h) return texture.get();
+    texture.reset();
+    texture = make_texture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, want_w,
+                           want_h);
     w = want_w;
     h = want_h;
-    return texture;
+    return texture.get();
 }
 
 // Enlarges the layer once to the size of the picture rectangle, so that each present is a plain
@@ -721,18 +727,18 @@ bool SdlDevice::fit_layer(Layer& layer, const PictureRect& picture) {
     SDL_Texture* fitted =
         target_texture(layer.fitted, layer.fitted_w, layer.fitted_h, picture.w, picture.h);
     if (fitted == nullptr) return false;
-    SDL_SetTextureScaleMode(layer.source, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(layer.source.get(), SDL_ScaleModeNearest);
     const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
     bool ok = true;
     if (whole) {
         ok = SDL_SetRenderTarget(renderer_, fitted) == 0 &&
-             SDL_RenderCopy(renderer_, layer.source, nullptr, nullptr) == 0;
+             SDL_RenderCopy(renderer_, layer.source.get(), nullptr, nullptr) == 0;
     } else {
         const int w = layer.source_w * ((picture.w + layer.source_w - 1) / layer.source_w);
         const int h = layer.source_h * ((picture.h + layer.source_h - 1) / layer.source_h);
         SDL_Texture* enlarged = target_texture(enlarged_, enlarged_w_, enlarged_h_, w, h);
         ok = enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0 &&
-             SDL_RenderCopy(renderer_, layer.source, nullptr, nullptr) == 0 &&
+             SDL_RenderCopy(renderer_, layer.source.get(), nullptr, nullptr) == 0 &&
              SDL_SetRenderTarget(renderer_, fitted) == 0;
         if (ok) {
             SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
@@ -789,12 +795,12 @@ void SdlDevice::present(bool force) {
         // A whole-number enlargement is one copy straight from the frame; an enlarged layer
         // kept aside would cost a second full-size copy on every changed frame.
         if (!whole && fit_layer(layer, picture)) {
-            SDL_SetTextureScaleMode(layer.fitted, SDL_ScaleModeNearest);
-            SDL_RenderCopy(renderer_, layer.fitted, nullptr, &target);
+            SDL_SetTextureScaleMode(layer.fitted.get(), SDL_ScaleModeNearest);
+            SDL_RenderCopy(renderer_, layer.fitted.get(), nullptr, &target);
         } else {
-            SDL_SetTextureScaleMode(layer.source,
+            SDL_SetTextureScaleMode(layer.source.get(),
                                     whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            SDL_RenderCopy(renderer_, layer.source, nullptr, &target);
+            SDL_RenderCopy(renderer_, layer.source.get(), nullptr, &target);
         }
     }
     SDL_RenderPresent(renderer_);
