@@ -19,6 +19,7 @@
 #include "platform/program_exit.h"
 #include "platform/sdl/host.h"
 #include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_window_size.h"
 #include "platform/sound_log.h"
@@ -51,30 +52,8 @@ InputMark mark_of(const InputState& input) {
                      input.mouse.change_count, input.close_pending};
 }
 
-// SDL's textures, destroyed with their owner (before the renderer that made them).
-struct TextureDestroyer {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-using Texture = std::unique_ptr<SDL_Texture, TextureDestroyer>;
-
-Texture make_texture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
-    return Texture(SDL_CreateTexture(renderer, format, access, w, h));
-}
-
 bool cursor_visible(const Frame& frame, const MouseState& mouse) {
     return frame.mode == DisplayMode::graphics && mouse.show_counter == 0;
-}
-
-bool same_pointer(const MouseState& a, const MouseState& b) {
-    return a.x == b.x && a.y == b.y && a.shape_set == b.shape_set && a.shape == b.shape &&
-           a.hot_x == b.hot_x && a.hot_y == b.hot_y;
-}
-
-bool frame_uses_blink(const Frame& frame) {
-    if (frame.text_cursor_shown) return true;
-    if (frame.mode != DisplayMode::character) return false;
-    return std::any_of(frame.cells.begin(), frame.cells.end(),
-                       [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
 // Whether an OpenGL renderer runs on a software rasteriser (Mesa's llvmpipe and the like).
@@ -150,30 +129,13 @@ private:
 
     bool blink_on(double now) const { return std::fmod(now, blink_period_s) < blink_period_s / 2; }
     // The layer the window should show now: 0 blinking things hidden, 1 shown.
-    int blink_phase(double now) const { return shown_uses_blink_ && !blink_on(now) ? 0 : 1; }
+    int blink_phase(double now) const {
+        return presenter_.uses_blink() && !blink_on(now) ? 0 : 1;
+    }
     double next_blink_change(double now) const {
         const double half = blink_period_s / 2;
         return (std::floor(now / half) + 1) * half;
     }
-    // One picture per blink phase, ready to present: the frame as render_rgb made it and the
-    // same enlarged to the picture rectangle, so a blink or a repaint costs only a copy.
-    struct Layer {
-        Texture source;
-        int source_w = 0, source_h = 0;
-        bool source_ready = false;
-        int frame_w = 0, frame_h = 0;  // the frame's own size; source is that times enlarged_by
-        int enlarged_by = 1;
-        Texture fitted;
-        int fitted_w = 0, fitted_h = 0;
-        bool fitted_ready = false;
-    };
-    bool content_changed() const;
-    void remember_shown();
-    void destroy_textures();
-    int enlargement_for(const PictureRect& picture, int frame_w, int frame_h) const;
-    void render_layer(Layer& layer, bool blink_on, const PictureRect& picture);
-    SDL_Texture* target_texture(Texture& texture, int& w, int& h, int want_w, int want_h);
-    bool fit_layer(Layer& layer, const PictureRect& picture);
     void present(bool force);
 
     SdlOptions options_;
@@ -195,9 +157,6 @@ private:
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    Layer layers_[2];                  // by blink phase: 0 off, 1 on
-    Texture enlarged_;  // scratch: enlarged by whole pixels before smoothing
-    int enlarged_w_ = 0, enlarged_h_ = 0;
     PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
     bool pointer_hidden_ = false;
     bool hold_release_ = false;  // a button press was handled; its release waits one pump
@@ -212,18 +171,11 @@ private:
     double window_opened_s_ = 0;
     bool frame_fitted_ = false;
 
-    // What the window shows, to re-render only when something changed.
-    std::unique_ptr<Frame> shown_ = std::make_unique<Frame>();
-    bool shown_valid_ = false;
-    bool shown_uses_blink_ = false;
-    int presented_phase_ = -1;
-    bool shown_cursor_visible_ = false;
-    MouseState shown_mouse_;
+    // What the window shows, rendered again only when something changed.
+    SdlPresenter presenter_;
     bool window_dirty_ = true;
     double last_present_s_ = -infinity;
     bool present_pending_ = false;  // a forced present came within a frame interval of the last
-    bool software_renderer_ = false;
-    std::vector<std::uint32_t> rgb_;  // render_rgb's picture, kept from frame to frame
     double last_look_s_ = -infinity;
 };
 
@@ -237,7 +189,7 @@ SdlDevice::SdlDevice(const SdlOptions& options) : options_(options) {
 
 SdlDevice::~SdlDevice() {
     speaker_.stop();
-    destroy_textures();
+    presenter_.forget_textures();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -246,7 +198,7 @@ SdlDevice::~SdlDevice() {
 
 void SdlDevice::attach(const Frame* frame) {
     frame_ = frame;
-    shown_valid_ = false;
+    presenter_.forget_shown();
 }
 
 // ---- the window
@@ -311,12 +263,12 @@ void SdlDevice::open_window() {
         throw ProgramExit{1};
     }
     SDL_RendererInfo info{};
-    software_renderer_ =
-        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    presenter_.use_renderer(renderer_, SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                                           (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     SDL_StartTextInput();
     update_geometry();
     window_dirty_ = true;
-    shown_valid_ = false;
+    presenter_.forget_shown();
 }
 
 void SdlDevice::update_geometry() {
@@ -404,8 +356,8 @@ void SdlDevice::handle(const SDL_Event& event) {
             break;
         case SdlEventEffect::render_reset:
             // The textures' contents are gone; build them again at the next present.
-            destroy_textures();
-            shown_valid_ = false;
+            presenter_.forget_textures();
+            presenter_.forget_shown();
             window_dirty_ = true;
             break;
         case SdlEventEffect::input:
@@ -506,7 +458,7 @@ void SdlDevice::idle_poll() {
 double SdlDevice::next_due_s(double now) const {
     double due = infinity;
     if (player_ && !player_->used_up()) due = std::min(due, player_->next_time_s());
-    if (shown_uses_blink_) due = std::min(due, next_blink_change(now));
+    if (presenter_.uses_blink()) due = std::min(due, next_blink_change(now));
     return due;
 }
 
@@ -542,8 +494,8 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
         if (now >= deadline_s) return false;
         double wake = deadline_s;
         if (player_) wake = std::min(wake, player_->next_time_s());
-        if (shown_uses_blink_) wake = std::min(wake, next_blink_change(now));
-        if (window_dirty_ || blink_phase(now) != presented_phase_) {
+        if (presenter_.uses_blink()) wake = std::min(wake, next_blink_change(now));
+        if (window_dirty_ || blink_phase(now) != presenter_.presented_phase()) {
             wake = std::min(wake, last_look_s_ + frame_interval_s);
         }
         if (present_pending_) wake = std::min(wake, last_present_s_ + frame_interval_s);
@@ -600,158 +552,6 @@ void SdlDevice::pause_passes(double passes) {
 
 // ---- presenting
 
-bool SdlDevice::content_changed() const {
-    const Frame& current = frame();
-    if (!shown_valid_) return true;
-    const Frame& shown = *shown_;
-    if (current.mode != shown.mode || current.text_cursor_shown != shown.text_cursor_shown ||
-        current.text_cursor_row != shown.text_cursor_row ||
-        current.text_cursor_column != shown.text_cursor_column) {
-        return true;
-    }
-    if (current.mode == DisplayMode::graphics) {
-        if (std::memcmp(current.pixels.data(), shown.pixels.data(), current.pixels.size()) != 0)
-            return true;
-    } else if (std::memcmp(current.cells.data(), shown.cells.data(),
-                           current.cells.size() * sizeof(TextCell)) != 0) {
-        return true;
-    }
-    const bool visible = pointer_drawn();
-    if (visible != shown_cursor_visible_) return true;
-    return visible && !same_pointer(input.mouse, shown_mouse_);
-}
-
-void SdlDevice::remember_shown() {
-    const Frame& current = frame();
-    Frame& shown = *shown_;
-    shown.mode = current.mode;
-    shown.text_cursor_shown = current.text_cursor_shown;
-    shown.text_cursor_row = current.text_cursor_row;
-    shown.text_cursor_column = current.text_cursor_column;
-    if (current.mode == DisplayMode::graphics) {
-        shown.pixels = current.pixels;
-    } else {
-        shown.cells = current.cells;
-    }
-    shown_valid_ = true;
-    shown_uses_blink_ = frame_uses_blink(current);
-    shown_cursor_visible_ = pointer_drawn();
-    shown_mouse_ = input.mouse;
-    for (Layer& layer : layers_) layer.source_ready = layer.fitted_ready = false;
-}
-
-void SdlDevice::destroy_textures() {
-    for (Layer& layer : layers_) {
-        layer = Layer{};
-    }
-    enlarged_.reset();
-    enlarged_w_ = enlarged_h_ = 0;
-}
-
-// The whole number by which the layer's texture is made larger than the frame: with the
-// software renderer, a whole-number enlargement done here while filling the texture leaves SDL
-// a plain copy, which costs a fraction of its own pixel-by-pixel scaling. 1 otherwise.
-int SdlDevice::enlargement_for(const PictureRect& picture, int frame_w, int frame_h) const {
-    if (!software_renderer_ || frame_w <= 0 || frame_h <= 0) return 1;
-    if (picture.w % frame_w != 0 || picture.h % frame_h != 0) return 1;
-    const int k = picture.w / frame_w;
-    return k >= 1 && picture.h / frame_h == k ? k : 1;
-}
-
-// The frame as render_rgb draws it in one blink phase (with the mouse pointer and text cursor),
-// enlarged as enlargement_for says.
-void SdlDevice::render_layer(Layer& layer, bool blink_on, const PictureRect& picture) {
-    PresentOptions options;
-    options.blink_on = blink_on;
-    options.nine_pixel_cells = true;
-    options.mouse = pointer_drawn() ? &input.mouse : nullptr;
-    int width = 0, height = 0;
-    render_rgb_into(frame(), options, rgb_, width, height);
-    const int k = enlargement_for(picture, width, height);
-    if (layer.source == nullptr || width * k != layer.source_w || height * k != layer.source_h) {
-        layer.source.reset();
-        layer.source = make_texture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, width * k, height * k);
-        layer.source_w = width * k;
-        layer.source_h = height * k;
-    }
-    layer.frame_w = width;
-    layer.frame_h = height;
-    layer.enlarged_by = k;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (layer.source == nullptr || rgb_.empty()) {
-        // Nothing to fill.
-    } else if (k == 1) {
-        SDL_UpdateTexture(layer.source.get(), nullptr, rgb_.data(), width * 4);
-    } else if (SDL_LockTexture(layer.source.get(), nullptr, &pixels, &pitch) == 0) {
-        // Each pixel k times across, then the row k - 1 times more below it.
-        auto* out = static_cast<std::uint8_t*>(pixels);
-        const std::size_t row_bytes = static_cast<std::size_t>(width) * k * 4;
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* first = out + static_cast<std::size_t>(y) * k * pitch;
-            auto* row = reinterpret_cast<std::uint32_t*>(first);
-            const std::uint32_t* in = rgb_.data() + static_cast<std::size_t>(y) * width;
-            if (k == 2) {
-                // The usual case, in a loop the compiler turns into wide moves.
-                for (int x = 0; x < width; ++x) row[2 * x] = row[2 * x + 1] = in[x];
-            } else {
-                for (int x = 0; x < width; ++x) std::fill_n(row + x * k, k, in[x]);
-            }
-            for (int r = 1; r < k; ++r) std::memcpy(first + r * pitch, first, row_bytes);
-        }
-        SDL_UnlockTexture(layer.source.get());
-    }
-    layer.source_ready = layer.source != nullptr;
-    layer.fitted_ready = false;
-}
-
-SDL_Texture* SdlDevice::target_texture(Texture& texture, int& w, int& h, int want_w, int want_h) {
-    if (texture != nullptr && w == want_w && h == want_h) return texture.get();
-    texture.reset();
-    texture = make_texture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, want_w,
-                           want_h);
-    w = want_w;
-    h = want_h;
-    return texture.get();
-}
-
-// Enlarges the layer once to the size of the picture rectangle, so that each present is a plain
-// copy. A whole-number enlargement keeps sharp pixels; any other size is first enlarged by whole
-// pixels and then smoothed down, so pixels keep even widths without blurring.
-bool SdlDevice::fit_layer(Layer& layer, const PictureRect& picture) {
-    if (layer.fitted_ready && layer.fitted_w == picture.w && layer.fitted_h == picture.h) {
-        return true;
-    }
-    if (!SDL_RenderTargetSupported(renderer_)) return false;
-    SDL_Texture* fitted =
-        target_texture(layer.fitted, layer.fitted_w, layer.fitted_h, picture.w, picture.h);
-    if (fitted == nullptr) return false;
-    SDL_SetTextureScaleMode(layer.source.get(), SDL_ScaleModeNearest);
-    const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
-    bool ok = true;
-    if (whole) {
-        ok = SDL_SetRenderTarget(renderer_, fitted) == 0 &&
-             SDL_RenderCopy(renderer_, layer.source.get(), nullptr, nullptr) == 0;
-    } else {
-        const int w = layer.source_w * ((picture.w + layer.source_w - 1) / layer.source_w);
-        const int h = layer.source_h * ((picture.h + layer.source_h - 1) / layer.source_h);
-        SDL_Texture* enlarged = target_texture(enlarged_, enlarged_w_, enlarged_h_, w, h);
-        ok = enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0 &&
-             SDL_RenderCopy(renderer_, layer.source.get(), nullptr, nullptr) == 0 &&
-             SDL_SetRenderTarget(renderer_, fitted) == 0;
-        if (ok) {
-            SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
-            ok = SDL_RenderCopy(renderer_, enlarged, nullptr, nullptr) == 0;
-        }
-    }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    layer.fitted_ready = ok;
-    return ok;
-}
-
-// Presents when a frame interval has passed (or at once when forced) and the picture, its blink
-// phase or the window changed since the last present. The graphics screen opens the window.
 void SdlDevice::present(bool force) {
     if (window_ == nullptr) {
         if (frame().mode != DisplayMode::graphics) return;
@@ -768,44 +568,16 @@ void SdlDevice::present(bool force) {
     }
     present_pending_ = false;
     last_look_s_ = now;
-    const bool changed = content_changed();
+    const MouseState* pointer = pointer_drawn() ? &input.mouse : nullptr;
+    const bool changed = presenter_.changed(frame(), pointer);
     if (changed) {
-        remember_shown();
+        presenter_.remember(frame(), pointer);
         last_change_s_ = now;
     }
     const int phase = blink_phase(now);
-    if (!changed && phase == presented_phase_ && !window_dirty_) return;
-
-    int output_w = 0, output_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-    const PictureRect picture = fit_picture(output_w, output_h);
-    Layer& layer = layers_[phase];
-    if (!layer.source_ready ||
-        enlargement_for(picture, layer.frame_w, layer.frame_h) != layer.enlarged_by) {
-        render_layer(layer, phase == 1, picture);
-    }
-    // Black bars only where the picture leaves room for them.
-    if (picture.w != output_w || picture.h != output_h) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    if (layer.source_ready && picture.w > 0 && picture.h > 0) {
-        const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
-        const bool whole = picture.w % layer.source_w == 0 && picture.h % layer.source_h == 0;
-        // A whole-number enlargement is one copy straight from the frame; an enlarged layer
-        // kept aside would cost a second full-size copy on every changed frame.
-        if (!whole && fit_layer(layer, picture)) {
-            SDL_SetTextureScaleMode(layer.fitted.get(), SDL_ScaleModeNearest);
-            SDL_RenderCopy(renderer_, layer.fitted.get(), nullptr, &target);
-        } else {
-            SDL_SetTextureScaleMode(layer.source.get(),
-                                    whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            SDL_RenderCopy(renderer_, layer.source.get(), nullptr, &target);
-        }
-    }
-    SDL_RenderPresent(renderer_);
+    if (!changed && phase == presenter_.presented_phase() && !window_dirty_) return;
+    presenter_.draw(frame(), pointer, phase);
     last_present_s_ = now;
-    presented_phase_ = phase;
     window_dirty_ = false;
 }
 
