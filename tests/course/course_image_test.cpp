@@ -7,7 +7,7 @@
 
 #include "screen/run_error.h"
 #include "screen/surface.h"
-#include "screen/temp_directory.h"
+#include "support/temp_directory.h"
 #include "support/test_screen.h"
 
 namespace kuoppala {

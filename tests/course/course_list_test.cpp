@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screen/run_error.h"
-#include "screen/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace kuoppala {
 namespace {

@@ -26,12 +26,6 @@ namespace e2e {
 
 namespace {
 
-fs::path make_temp_directory(const char* prefix) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // Runs code with the current directory switched to `directory`.
 struct CurrentDirectory {
     explicit CurrentDirectory(const fs::path& directory) : saved(fs::current_path()) {
@@ -43,18 +37,10 @@ struct CurrentDirectory {
 
 }  // namespace
 
-TempDir::TempDir() : path(make_temp_directory("kuoppala-e2e-")) {}
-
-TempDir::~TempDir() {
-    if (std::getenv("KUOPPALA_KEEP_TEST_DIRS")) return;
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
                       const std::string& script_text, const fs::path& directory, const EnvList& env,
                       double timeout_s) {
-    const fs::path control = make_temp_directory("kuoppala-run-");
+    const fs::path control = kuoppala::testing::make_temp_directory("kuoppala-run-");
     const fs::path script_path = control / "input.script";
     const fs::path out_path = control / "stdout";
     const fs::path err_path = control / "stderr";
@@ -137,22 +123,6 @@ PngIndices read_png_indices(const fs::path& path) {
     return picture;
 }
 
-std::vector<std::uint8_t> read_file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string read_file_text(const fs::path& path) {
-    const std::vector<std::uint8_t> bytes = read_file_bytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-void write_file_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 void write_course(const fs::path& directory, const std::string& name,
                   const std::function<void(kuoppala::Screen&)>& draw) {

@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "support/files.h"
 
 namespace e2e {
 
 // A directory made fresh for one test and removed with everything in it afterwards
 // (kept when KUOPPALA_KEEP_TEST_DIRS is set, for looking at a failure).
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::filesystem::path path;
-    std::filesystem::path operator/(const std::string& name) const { return path / name; }
-};
+using TempDir = kuoppala::testing::ScratchDir;
 
 struct RunResult {
     int status = -1;  // exit status; 128 + signal when killed by a signal
@@ -52,9 +45,9 @@ struct PngIndices {
 // Reads an 8-bit (or smaller) indexed PNG; throws std::runtime_error when it is not one.
 PngIndices read_png_indices(const std::filesystem::path& path);
 
-std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path);
-std::string read_file_text(const std::filesystem::path& path);
-void write_file_bytes(const std::filesystem::path& path, const std::string& bytes);
+using kuoppala::testing::read_file_bytes;
+using kuoppala::testing::read_file_text;
+using kuoppala::testing::write_file_bytes;
 
 // Draws a course with `draw` on a fresh graphics Screen (no device; all colour 0 at first) and
 // writes it as NAME.kv2 and NAME.kv1 into `directory` with the project's own course writer.

@@ -148,7 +148,7 @@ TEST(Pictures, panel_frames_the_gauges_outside_the_areas_the_game_clears) {
     };
     // The dial's cleared box, and the power bar with its scale marks.
     for (const Area& a : {Area{11, 388, 49, 426}, Area{160, 388, 170, 428}}) {
-        SCOPED_TRACE(testing::Message() << "area from x " << a.x1);
+        SCOPED_TRACE(::testing::Message() << "area from x " << a.x1);
         int drawn_inside = 0, ring_gaps = 0;
         for (int y = a.y1 - 1; y <= a.y2 + 1; ++y)
             for (int x = a.x1 - 1; x <= a.x2 + 1; ++x) {

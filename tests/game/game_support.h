@@ -8,7 +8,7 @@
 #include "game/game_state.h"
 #include "platform/device.h"
 #include "screen/screen.h"
-#include "screen/temp_directory.h"
+#include "support/temp_directory.h"
 #include "support/test_screen.h"
 
 namespace game_test {

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "platform/font8x16.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace kuoppala {
 namespace {
 
 namespace fs = std::filesystem;
 
-using testing::read_file;
+using testing::read_file_text;
 using testing::ScratchDir;
 
 struct PngFile {
@@ -260,7 +260,7 @@ TEST(FrameRender, text_shots_give_the_grid_of_either_screen_as_utf8_rows) {
     std::string expected =
         "\nTervetuloa  \xC3\xA4\xC3\xB6\n\n" + std::string(79, ' ') + "\xE2\x94\x80\n";
     for (int row = 5; row <= 25; ++row) expected += "\n";
-    EXPECT_EQ(read_file(dir.path / "c.txt"), expected);
+    EXPECT_EQ(read_file_text(dir.path / "c.txt"), expected);
     EXPECT_EQ(character_screen_text(text),
               "\nTervetuloa  \xC3\xA4\xC3\xB6\n\n" + std::string(79, ' ') + "\xE2\x94\x80\n");
     EXPECT_EQ(character_screen_text(Frame{}), "");
@@ -273,7 +273,7 @@ TEST(FrameRender, text_shots_give_the_grid_of_either_screen_as_utf8_rows) {
     expected = "P i\n";
     for (int row = 2; row <= 29; ++row) expected += "\n";
     expected += "     1\n";
-    EXPECT_EQ(read_file(dir.path / "g.txt"), expected);
+    EXPECT_EQ(read_file_text(dir.path / "g.txt"), expected);
 }
 
 TEST(FrameRender, a_shot_that_cannot_be_written_is_an_error) {

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "platform/program_exit.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace kuoppala {
 namespace {
 
 namespace fs = std::filesystem;
 
-using testing::read_file;
+using testing::read_file_text;
 using testing::ScratchDir;
 
 std::unique_ptr<Device> device_with(const std::string& script_text, LocalTime start = {},
@@ -68,13 +68,13 @@ TEST(HeadlessDevice, waiting_for_input_jumps_to_the_next_input_event) {
     device->attach(&frame);
     device->wait_input();  // passes the first shot, stops at the key
     EXPECT_DOUBLE_EQ(device->now_s(), 3.0);
-    EXPECT_EQ(read_file(shot).substr(0, 2), "x\n");
+    EXPECT_EQ(read_file_text(shot).substr(0, 2), "x\n");
     EXPECT_EQ(device->input.keyboard.keys.front(), "\r");
     // The last shot is due before the script is used up, so it is written before the end.
     frame.cells[0].character = 'y';
     EXPECT_EQ(exit_status_of([&] { device->wait_input(); }), 3);
     EXPECT_DOUBLE_EQ(device->now_s(), 6.0);
-    EXPECT_EQ(read_file(shot).substr(0, 2), "y\n");
+    EXPECT_EQ(read_file_text(shot).substr(0, 2), "y\n");
 }
 
 TEST(HeadlessDevice, a_timed_wait_ends_at_the_next_input_or_its_deadline) {
@@ -139,7 +139,7 @@ TEST(HeadlessDevice, tones_queue_behind_each_other_and_are_logged) {
     device->stop_sound();
     EXPECT_DOUBLE_EQ(device->sound_end_s(), 1.5);
     device->finish();
-    EXPECT_EQ(read_file(log),
+    EXPECT_EQ(read_file_text(log),
               "0.5000 1047 0.0547\n"
               "0.5547 0 0.0078\n"
               "1.5000 50 0.0165\n"

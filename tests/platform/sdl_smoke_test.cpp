@@ -13,7 +13,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/sdl/sdl_device.h"
-#include "support/scratch_dir.h"
+#include "support/files.h"
 
 namespace kuoppala {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "fake_device.h"
 #include "screen/console.h"
-#include "screen/temp_directory.h"
+#include "support/temp_directory.h"
 #include "support/test_screen.h"
 
 namespace kuoppala {

@@ -12,7 +12,7 @@
 
 #include "platform/settings.h"
 #include "screen/run_error.h"
-#include "screen/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace kuoppala {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "screen/file_access.h"
 #include "screen/run_error.h"
-#include "screen/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace kuoppala {
 namespace {

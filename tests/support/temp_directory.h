@@ -17,6 +17,7 @@
 
 #include "screen/file_access.h"
 #include "support/error_of.h"
+#include "support/files.h"
 
 namespace kuoppala::testing {
 
@@ -24,11 +25,8 @@ namespace kuoppala::testing {
 // directory comes back and the directory is removed when the object ends.
 class TempCurrentDirectory {
 public:
-    TempCurrentDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kuoppala-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        path_ = pattern;
+    TempCurrentDirectory()
+        : previous_(std::filesystem::current_path()), path_(make_temp_directory("kuoppala-")) {
         std::filesystem::current_path(path_);
     }
     ~TempCurrentDirectory() {
@@ -71,8 +69,7 @@ protected:
         out << text;
     }
     static std::vector<std::uint8_t> bytes_of(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return read_file_bytes(path);
     }
     // The names in the directory, as stored on disk, sorted.
     static std::vector<std::string> names_in(const std::string& directory = ".") {
