@@ -15,10 +15,7 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/kuoppala DESTINATION ${CMAKE_INSTA
 
 # Exactly the shipped files: a distribution directory that someone has played or drawn in
 # also holds their statistics and courses, which stay out of the installation.
-set(kuoppala_install_data kuoppa.dat ${KUOPPALA_COURSE_LISTS} kuva.001 kuva.002 kuva.003 kuva.004)
-foreach(name ${KUOPPALA_COURSE_NAMES})
-  list(APPEND kuoppala_install_data ${name}.kv2 ${name}.kv1)
-endforeach()
+set(kuoppala_install_data ${KUOPPALA_SHIPPED_FILES})
 list(TRANSFORM kuoppala_install_data PREPEND ${KUOPPALA_DIST_DIR}/)
 install(FILES ${kuoppala_install_data} DESTINATION ${KUOPPALA_INSTALL_DATA_DIR})
 

@@ -18,7 +18,7 @@ file(MAKE_DIRECTORY ${site}/data)
 # a dollar sign, which no generator passes through unharmed.
 file(WRITE ${CMAKE_BINARY_DIR}/library_functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set(web_link_options
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency']"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_functions.json)
@@ -33,26 +33,12 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${site}/LICENSE.txt COPYONLY)
 
-# The shipped files: the start-up data and the lists of data/, the pictures, and the courses
-# the lists name (never what someone played or drew in the distribution directory), with a list
-# of their names that the pages read (data/files.txt).
-file(GLOB data_files RELATIVE ${CMAKE_SOURCE_DIR}/data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.dat)
-set(shipped ${data_files} kuva.001 kuva.002 kuva.003 kuva.004)
-foreach(list_file ${data_files})
-  if(list_file STREQUAL "kuoppa.dat")
-    continue()
-  endif()
-  file(STRINGS ${CMAKE_SOURCE_DIR}/data/${list_file} names)
-  foreach(line ${names})
-    string(STRIP "${line}" name)
-    if(NOT name STREQUAL "")
-      list(APPEND shipped ${name}.kv2 ${name}.kv1)
-    endif()
-  endforeach()
-endforeach()
-list(REMOVE_DUPLICATES shipped)
+# The shipped files: the start-up data, the course lists, the pictures, and the courses the
+# lists name (never what someone played or drew in the distribution directory), with a list of
+# their names that the pages read (data/files.txt).
+include(${CMAKE_SOURCE_DIR}/cmake/shipped_courses.cmake)
 set(manifest "")
-foreach(name ${shipped})
+foreach(name ${KUOPPALA_SHIPPED_FILES})
   if(NOT EXISTS ${KUOPPALA_WEB_DATA_DIR}/${name})
     message(FATAL_ERROR "${KUOPPALA_WEB_DATA_DIR} has no ${name}: build the native distribution first")
   endif()

@@ -70,16 +70,13 @@
     }, true);
   }
 
-  // Keys that would move the focus, go back or scroll are the program's while it runs.
-  const programKeys = new Set(['Tab', 'Backspace', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+  // Keys that would move the focus, go back or scroll are the program's while it runs. (Space
+  // keeps its keydown: the program reads its character from the keypress that follows, which
+  // SDL itself keeps from the browser.)
+  const programKeys = new Set(['Tab', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
                                'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'F11']);
   window.addEventListener('keydown', (event) => {
-    if (running && programKeys.has(event.code) && event.code !== 'Space') event.preventDefault();
-  }, true);
-  // Space keeps its keydown (the program reads its character from the keypress that follows)
-  // but never scrolls or presses a button.
-  window.addEventListener('keypress', (event) => {
-    if (running && event.code === 'Space') event.preventDefault();
+    if (running && programKeys.has(event.code)) event.preventDefault();
   }, true);
 
   // ---- the persistent folder
@@ -152,6 +149,12 @@
     const wanted = name.toUpperCase();
     return folderNames().find((n) => n.toUpperCase() === wanted) || null;
   }
+  // Writes a file of the folder; one of the same name in other letter case is replaced.
+  function putFile(name, bytes) {
+    const existing = existingName(name);
+    if (existing && existing !== name) FS.unlink(folder + '/' + existing);
+    FS.writeFile(folder + '/' + name, bytes);
+  }
 
   // Copies the shipped files into the folder: those missing there, or all of them when asked
   // to restore them. The user's own files (statistics, courses, lists) are never touched.
@@ -160,13 +163,10 @@
     if (!response.ok) throw new Error('data/files.txt: ' + response.status);
     const names = (await response.text()).split('\n').map((n) => n.trim()).filter(Boolean);
     for (const name of names) {
-      const existing = existingName(name);
-      if (existing && !restore) continue;
+      if (existingName(name) && !restore) continue;
       const file = await fetch('data/' + encodeURIComponent(name), { cache: 'no-cache' });
       if (!file.ok) throw new Error(name + ': ' + file.status);
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      if (existing && existing !== name) FS.unlink(folder + '/' + existing);
-      FS.writeFile(folder + '/' + name, bytes);
+      putFile(name, new Uint8Array(await file.arrayBuffer()));
     }
     await keepFiles();
   }
@@ -176,8 +176,9 @@
   const fileList = document.getElementById('file-list');
   const filesStatus = document.getElementById('files-status');
   const links = [];
+  // The list is made only while it is open: each entry reads its file for the download link.
   function showFiles() {
-    if (!filesReady) return;
+    if (!filesReady || filesPanel.hidden) return;
     for (const url of links.splice(0)) URL.revokeObjectURL(url);
     fileList.replaceChildren();
     const names = folderNames().filter((n) => !n.startsWith('.'))
@@ -202,8 +203,8 @@
     }
   }
 
-  // An uploaded file keeps its name (a file of the same name in other letter case is replaced);
-  // its contents are checked by the programs when they read it, as for any file.
+  // An uploaded file keeps its name; its contents are checked by the programs when they read
+  // it, as for any file.
   const largestUpload = 16 * 1024 * 1024;
   async function upload(files) {
     const taken = [];
@@ -215,10 +216,7 @@
         refused.push(name);
         continue;
       }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      const existing = existingName(name);
-      if (existing && existing !== name) FS.unlink(folder + '/' + existing);
-      FS.writeFile(folder + '/' + name, bytes);
+      putFile(name, new Uint8Array(await file.arrayBuffer()));
       taken.push(name);
     }
     await keepFiles();
@@ -295,7 +293,6 @@
   window.Module = {
     arguments: args,
     canvas: canvas,
-    noInitialRun: false,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preRun: [() => {

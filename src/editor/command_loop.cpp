@@ -2,7 +2,6 @@
 #include "editor/command_loop.h"
 
 #include <string>
-#include <vector>
 
 #include "editor/course_files.h"
 #include "editor/tools.h"
@@ -145,11 +144,8 @@ CommandOutcome quit_question(Screen& screen, EditorState&) {
     return CommandOutcome::go_on;
 }
 
-// The keypad's eight directions, then the commands in the order of the help area. Made on
-// first use: its keys are copied from strings of other files, whose own initialisation may
-// come later than that of this file's globals.
-const std::vector<Command>& commands() {
-    static const std::vector<Command> table = {
+// The keypad's eight directions, then the commands in the order of the help area.
+const Command commands[] = {
     {extended_key(ScanCode::home), false, move_cursor<-1, -1>},
     {extended_key(ScanCode::page_up), false, move_cursor<1, -1>},
     {extended_key(ScanCode::end), false, move_cursor<-1, 1>},
@@ -158,7 +154,7 @@ const std::vector<Command>& commands() {
     {extended_key(ScanCode::left), false, move_cursor<-1, 0>},
     {extended_key(ScanCode::right), false, move_cursor<1, 0>},
     {extended_key(ScanCode::down), false, move_cursor<0, 1>},
-    {key_escape, false, quit_question},
+    {std::string(key_escape), false, quit_question},
     {"u", true, start_new_course},
     {"1", false, use<place_hole>},
     {"2", false, use<two_colour_fill>},
@@ -172,14 +168,12 @@ const std::vector<Command>& commands() {
     {"t", true, use<save_course>},
     {"r", true, use<show_file_list>},
     {"x", true, use<restore_snapshot>},
-    };
-    return table;
-}
+};
 
 }  // namespace
 
 CommandOutcome dispatch_key(Screen& screen, EditorState& state, const std::string& key) {
-    for (const Command& command : commands()) {
+    for (const Command& command : commands) {
         if (key == command.key || (command.either_case && key == to_capitals(command.key)))
             return command.run(screen, state);
     }

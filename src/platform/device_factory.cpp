@@ -1,5 +1,5 @@
-// The device the environment asks for: the backend, its input script, a fixed start time of
-// the clock of day, and the window's scale and fullscreen. A bad setting is reported and ends
+// The device the settings ask for: the backend, its input script, a fixed start time of the
+// clock of day, the sound log, and the window's scale and fullscreen. A bad setting is reported and ends
 // the program with status 2 before anything is shown.
 #include "platform/device_factory.h"
 

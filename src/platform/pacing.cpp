@@ -15,7 +15,7 @@ double PauseDebt::add(double now_s, double passes) {
 double IdleSchedule::wait_until(double now_s, bool picture_unchanged, double last_change_s,
                                 double frame_interval_s, double next_due_s) {
     const double one_poll = now_s + poll_s;
-    if (!picture_unchanged || now_s - last_change_s < frame_interval_s) return one_poll;
+    if (!picture_unchanged || !settled(now_s, last_change_s, frame_interval_s)) return one_poll;
     return std::max(one_poll, std::min(next_due_s, now_s + longest_wait_s));
 }
 

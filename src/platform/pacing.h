@@ -33,6 +33,11 @@ struct IdleSchedule {
     static constexpr double poll_s = 0.001;
     static constexpr double longest_wait_s = 0.25;
 
+    // Whether the picture last changed at least a frame interval before `now_s`: only then is
+    // it worth comparing with what the window shows.
+    static bool settled(double now_s, double last_change_s, double frame_interval_s) {
+        return now_s - last_change_s >= frame_interval_s;
+    }
     // The time until which an empty poll at `now_s` waits for input.
     static double wait_until(double now_s, bool picture_unchanged, double last_change_s,
                              double frame_interval_s, double next_due_s);

@@ -37,8 +37,8 @@ char wait_key(Screen& screen);
 // Waits until a key is pressed or `seconds` have passed (0 = no limit); takes nothing.
 void wait_keypress(Screen& screen, double seconds);
 
-// Key code constants.
-inline const std::string key_enter = "\r";
-inline const std::string key_escape = "\x1b";
+// Key code constants, constant-initialised so that tables of other files may copy them.
+inline constexpr std::string_view key_enter = "\r";
+inline constexpr std::string_view key_escape = "\x1b";
 
 }  // namespace kuoppala

@@ -5,8 +5,8 @@ events, and the site served on 127.0.0.1 from this process. Only Python's standa
 import base64
 import json
 import os
+import select
 import shutil
-import socket
 import subprocess
 import tempfile
 import threading
@@ -93,7 +93,6 @@ class Browser:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise TimeoutError("no answer from chromium")
-            import select
             ready, _, _ = select.select([self.from_browser], [], [], left)
             if ready:
                 chunk = os.read(self.from_browser, 1 << 20)

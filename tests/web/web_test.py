@@ -253,7 +253,9 @@ class WebEdition(unittest.TestCase):
         self.assertIsNone(differing_pixels(browser.canvas_rgb(),
                                            native_shot("kuoppa", ["*TESTI"], game, course)))
 
-        # The file list offers both files for download, with the bytes of the folder.
+        # The file list, opened below the picture, offers both files for download, with the
+        # bytes of the folder.
+        browser.evaluate("document.getElementById('files-toggle').click()")
         downloads = browser.evaluate("""Promise.all(
             [...document.querySelectorAll('#file-list a[download]')].map(async (a) =>
               [a.download, (await (await fetch(a.href)).arrayBuffer()).byteLength]))""")

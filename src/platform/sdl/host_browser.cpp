@@ -1,5 +1,5 @@
 // The real window's host in a browser page (emscripten with ASYNCIFY). Every wait suspends the
-// program and returns to the page's event loop; the page's script (web/kuoppala_page.js)
+// program and returns to the page's event loop; the page's script (web/site.js)
 // resumes it after a timer or at the next input event, through a message-channel task so that
 // SDL's own input handlers have run first and nested-timer clamping never applies.
 #include <emscripten.h>

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <limits>
 #include <memory>
-#include <vector>
 
 #include "platform/frame_render.h"
 #include "platform/local_time.h"
@@ -441,7 +440,7 @@ void SdlDevice::idle_poll() {
             // window shows (and shown if it differs); while both agree the poll may wait for
             // the next event instead of looking again a millisecond later.
             bool unchanged = false;
-            if (!hold_release_ && now - last_change_s_ >= frame_interval_s) {
+            if (!hold_release_ && IdleSchedule::settled(now, last_change_s_, frame_interval_s)) {
                 present(true);
                 // A present held back by the frame-rate cap is a change still to show.
                 unchanged = !present_pending_ && last_change_s_ < now;
