@@ -251,10 +251,11 @@
 
   const fixedScale = Math.max(0, Math.min(16, parseInt(params.get('scale') || '0', 10) || 0));
   // The largest whole-number scale that fits the stage (or the one the query string asks for),
-  // centred on black by the style sheet.
+  // centred on black by the style sheet; a stage smaller than the picture (a small window, the
+  // file list open) shows it whole, made smaller.
   function fit() {
-    const scale = fixedScale || Math.max(1, Math.floor(Math.min(stage.clientWidth / width,
-                                                                 stage.clientHeight / height)));
+    const room = Math.min(stage.clientWidth / width, stage.clientHeight / height);
+    const scale = fixedScale || (room >= 1 ? Math.floor(room) : Math.max(room, 0.25));
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
   }
