@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "bench_device.h"
+#include "platform/headless/headless_device.h"
+#include "platform/key_strokes.h"
 #include "editor/editor_state.h"
 #include "editor/tools.h"
 #include "screen/surface.h"
@@ -14,13 +15,14 @@ namespace kuoppala {
 namespace {
 
 struct EditorScreen {
-    bench::BenchDevice device;
+    std::unique_ptr<HeadlessDevice> device = make_headless_device(HeadlessOptions{});
     std::unique_ptr<Screen> screen = std::make_unique<Screen>();
     std::unique_ptr<EditorState> state = std::make_unique<EditorState>();
 
     // The editor's new-course picture: the green course area above the wall line at row 350.
     EditorScreen() {
-        screen->device = &device;
+        screen->device = device.get();
+        device->attach(&screen->frame);
         set_mode(*screen, 12);
         draw_line(*screen, 0, 0, 639, 349, 2, LineShape::filled_box);
         draw_line(*screen, 0, 350, 639, 350, 7);
@@ -35,7 +37,7 @@ void BM_two_colour_fill_tool_course_area(benchmark::State& state) {
     for (auto _ : state) {
         // The answers to "1. Väri" and "2. Väri"; the fill covers every pixel above row 350
         // that is not wall, whatever the previous round left there.
-        editor.device.keys_to_type = {"1", "\r", "4", "\r"};
+        editor.device->feed(key_strokes({"1", "\r", "4", "\r"}));
         two_colour_fill(*editor.screen, *editor.state);
         benchmark::DoNotOptimize(editor.screen->frame.pixels.data());
     }

@@ -1,18 +1,19 @@
-// What the fuzz targets share: a device whose keys come from the fuzz input and whose clock is
-// virtual, a scratch directory on a memory file system to work in, and the checks that end a
+// What the fuzz targets share: the headless device typed to from the fuzz input, a scratch
+// directory on a memory file system to work in, and the checks that end a
 // run with a report (a failed check aborts, so libFuzzer keeps the input).
 #pragma once
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/device.h"
+#include "platform/headless/headless_device.h"
+#include "platform/key_strokes.h"
+#include "platform/program_exit.h"
 
 namespace kuoppala::fuzzing {
 
@@ -26,70 +27,28 @@ inline void check(bool condition, const char* what, const std::string& detail = 
     if (!condition) fail(what, detail);
 }
 
-// Thrown by the device when the program waits for a key and the input has none left.
-struct InputUsedUp {};
+// The headless device, typed to from the fuzz input through the real key translation and its
+// virtual clock (keys 50 ms apart, as a user types them).
+inline std::unique_ptr<HeadlessDevice> make_fuzz_device() {
+    return make_headless_device(HeadlessOptions{});
+}
 
-// Keys typed from a list (each one character or NUL and a scan code), one every 50 ms of a
-// virtual clock that moves only while the program waits, as a user types them.
-struct FuzzDevice : Device {
-    static constexpr double key_interval_s = 0.05;
+// Starts typing `keys` (queue codes, see key_strokes) from now on; what an earlier run left
+// untyped or unread is dropped.
+inline void type_keys(HeadlessDevice& device, const std::vector<std::string>& keys) {
+    device.drop_input();
+    device.feed(key_strokes(keys));
+}
 
-    std::deque<std::string> pending;
-    double clock_s = 0;
-    double next_key_s = 0;
-    double sound_end = 0;
-    int bells = 0;
+// Every key typed has been read.
+inline bool input_used_up(const HeadlessDevice& device) {
+    return device.events_left() == 0 && device.input.keyboard.keys.empty();
+}
 
-    // Starts typing `keys` from now on.
-    void type(std::deque<std::string> keys) {
-        input.keyboard.keys.clear();
-        pending = std::move(keys);
-        next_key_s = clock_s + key_interval_s;
-    }
-    void deliver() {
-        while (!pending.empty() && next_key_s <= clock_s + 1e-9) {
-            auto& queue = input.keyboard.keys;
-            if (queue.size() < KeyQueue::capacity) queue.push_back(pending.front());
-            pending.pop_front();
-            ++input.keyboard.press_count;
-            next_key_s += key_interval_s;
-        }
-    }
-    bool nothing_left() const { return pending.empty() && input.keyboard.keys.empty(); }
-
-    void attach(const Frame*) override {}
-    void pump() override { deliver(); }
-    void idle_poll() override {
-        if (nothing_left()) throw InputUsedUp{};
-        clock_s += 0.001;
-        deliver();
-    }
-    void wait_input() override {
-        if (nothing_left()) throw InputUsedUp{};
-        if (input.keyboard.keys.empty()) clock_s = std::max(clock_s, next_key_s);
-        deliver();
-    }
-    void wait_input_for(double seconds) override {
-        if (!(seconds > 0)) return;
-        clock_s = pending.empty() ? clock_s + seconds : std::min(clock_s + seconds, next_key_s);
-        deliver();
-    }
-    void sleep(double seconds) override {
-        if (seconds > 0) clock_s += seconds;
-        deliver();
-    }
-    void pause_passes(double) override {}
-    double now_s() override { return clock_s; }
-    LocalTime local_time() override { return {}; }
-    void queue_tone(int, double duration_s) override {
-        if (!(duration_s > 0)) return;
-        sound_end = std::max(sound_end, clock_s) + duration_s;
-    }
-    void stop_sound() override { sound_end = clock_s; }
-    double sound_end_s() override { return std::max(sound_end, clock_s); }
-    void bell() override { ++bells; }
-    void finish() override {}
-};
+// The program asked for a key after the last one: the headless device ends it with status 3.
+inline bool is_end_of_input(const ProgramExit& exit) {
+    return exit.status == 3;
+}
 
 // Makes a fresh scratch directory (on /dev/shm when there is one, so that the many small files
 // cost no disk writes) and makes it the current directory for the rest of the run.
@@ -118,14 +77,16 @@ inline void write_plain_file(const std::string& name, std::string_view bytes) {
 }
 
 // The key a byte stands for: bytes 0x10-0x17 are the eight cursor keys (NUL and the scan code,
-// as the keypad sends them with Num Lock off); every other byte is that one character, so CR is
-// Enter, 8 Backspace and 27 Esc.
+// as the keypad sends them with Num Lock off); CR is Enter, 8 Backspace, 9 Tab and 27 Esc; the
+// other bytes no key types (the rest below the blank, 0x7F) are a press that queues nothing, as
+// Shift; every other byte is that one character.
 inline std::string key_of_byte(unsigned char byte) {
     static const ScanCode cursor_keys[] = {ScanCode::home, ScanCode::up,       ScanCode::page_up,
                                            ScanCode::left, ScanCode::right,    ScanCode::end,
                                            ScanCode::down, ScanCode::page_down};
     if (byte >= 0x10 && byte <= 0x17) return extended_key(cursor_keys[byte - 0x10]);
-    return std::string(1, static_cast<char>(byte));
+    const std::string code(1, static_cast<char>(byte));
+    return is_typable(code) ? code : std::string();
 }
 
 }  // namespace kuoppala::fuzzing

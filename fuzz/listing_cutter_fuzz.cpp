@@ -34,10 +34,10 @@ std::size_t line_count(const fs::path& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzzing::FuzzDevice* device = [] {
+    static HeadlessDevice* device = [] {
         fuzzing::enter_scratch_directory("listing-cutter");
         inject_fault("create", listing_file, error::path_file_access_error);
-        return new fuzzing::FuzzDevice;
+        return fuzzing::make_fuzz_device().release();
     }();
     static Screen* screen = [] {
         auto* s = new Screen;
@@ -50,20 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_mode(*screen, 12);
     set_mode(*screen, 0);
     // Tick everything, untick the second entry, save under a name.
-    device->type({"k", extended_key(ScanCode::down), " ", "\x1b", "l", "i", "s", "t", "a", ".", "d",
+    fuzzing::type_keys(*device, {"k", extended_key(ScanCode::down), " ", "\x1b", "l", "i", "s", "t", "a", ".", "d",
                   "a", "t", "\r"});
     bool saved = false;
     try {
         run_course_list_editor(*screen, "");
     } catch (const ProgramExit& exit) {
+        check(!fuzzing::is_end_of_input(exit),
+              "the course-list editor asked for more keys than it needs");
         check(exit.status == 0, "the course-list editor ended with another status");
         saved = true;
     } catch (const RunError& failure) {
         check(failure.number == error::input_past_end,
               "the course-list editor failed with another number", std::to_string(failure.number));
-    } catch (const fuzzing::InputUsedUp&) {
-        fuzzing::fail("the course-list editor asked for more keys than it needs");
-    }
     check(!fs::exists(listing_file) && !fs::exists(name_file), "a temporary file was left");
     if (saved) {
         check(fs::exists(list_name), "the list was not written");

@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint8_t untouched = 0xA5;
 
 struct World {
-    fuzzing::FuzzDevice device;
+    std::unique_ptr<HeadlessDevice> device = fuzzing::make_fuzz_device();
     Screen screen;
     std::string valid_half;  // a memory-image file of a plain course half
     // The editor before each load: a picture and its snapshot.
@@ -38,7 +38,7 @@ World& world() {
     static World* w = [] {
         fuzzing::enter_scratch_directory("memory-image");
         auto* created = new World;
-        created->screen.device = &created->device;
+        created->screen.device = created->device.get();
         set_mode(created->screen, 12);
         auto upper = std::make_unique<CourseBuffer>();
         auto lower = std::make_unique<CourseBuffer>();
@@ -134,13 +134,15 @@ void check_editor_load(World& w) {
     auto state = std::make_unique<EditorState>(*w.editor_state);
     const EditorState* snapshot_before = w.editor_state.get();
 
-    w.device.type({"r", "\r", "#"});  // the name, Enter, and a key for a failure's message
+    fuzzing::type_keys(*w.device, {"r", "\r", "#"});  // the name, Enter, and a key for a failure's message
     try {
         load_course(screen, *state);
-    } catch (const fuzzing::InputUsedUp&) {
-        fuzzing::fail("the editor's load waited for more keys than a failure takes");
+    } catch (const ProgramExit& exit) {
+        check(!fuzzing::is_end_of_input(exit),
+              "the editor's load waited for more keys than a failure takes");
+        fuzzing::fail("the editor's load ended the program", std::to_string(exit.status));
     }
-    const bool failed = w.device.nothing_left();
+    const bool failed = fuzzing::input_used_up(*w.device);
     const bool same_area =
         std::equal(screen.frame.pixels.begin(), screen.frame.pixels.begin() + 350 * surface_width,
                    before->pixels.begin());

@@ -8,7 +8,7 @@ using namespace kuoppala;
 using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzzing::FuzzDevice* device = new fuzzing::FuzzDevice;
+    static HeadlessDevice* device = fuzzing::make_fuzz_device().release();
     static Screen* screen = [] {
         auto* s = new Screen;
         s->device = device;

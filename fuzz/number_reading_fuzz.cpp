@@ -61,11 +61,11 @@ std::vector<std::string> lines_of(const std::string& name) {
 }
 
 void check_start_up(const std::string& command_line) {
-    static fuzzing::FuzzDevice* device = [] {
+    static HeadlessDevice* device = [] {
         fuzzing::enter_scratch_directory("number-reading");
         fuzzing::write_plain_file("kuoppa.dat", "10\r\n");
         fuzzing::write_plain_file("radat.dat", "A\r\nB\r\n\r\nC\r\n");
-        return new fuzzing::FuzzDevice;
+        return fuzzing::make_fuzz_device().release();
     }();
     static Screen* screen = [] {
         auto* s = new Screen;
@@ -77,7 +77,7 @@ void check_start_up(const std::string& command_line) {
     set_mode(*screen, 0);
     auto game = std::make_unique<GameState>();
     game->command_line = command_line;
-    device->type({"1", "\r"});  // one player (and "not k" to the statistics question)
+    fuzzing::type_keys(*device, {"1", "\r"});  // one player (and "not k" to the statistics question)
     try {
         const Stage next = game_start_up(*screen, *game);
         if (next == Stage::begin_turn) {
@@ -96,8 +96,9 @@ void check_start_up(const std::string& command_line) {
             error::path_not_found};
         check(start_up_errors.count(failure.number) == 1, "start-up failed with an odd number",
               std::to_string(failure.number));
-    } catch (const fuzzing::InputUsedUp&) {
-        fuzzing::fail("start-up asked for more than one answer");
+    } catch (const ProgramExit& exit) {
+        check(!fuzzing::is_end_of_input(exit), "start-up asked for more than one answer");
+        fuzzing::fail("start-up ended the program", std::to_string(exit.status));
     }
 
     // A draw from the default list: each course at most once, as many as asked while they last.

@@ -53,7 +53,7 @@ void check_parse(std::string_view line) {
 // The bytes as keys: a prompt of each kind on a screen chosen by the first byte.
 void check_prompt(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
-    static fuzzing::FuzzDevice* device = new fuzzing::FuzzDevice;
+    static HeadlessDevice* device = fuzzing::make_fuzz_device().release();
     static Screen* screen = [] {
         auto* s = new Screen;
         s->device = device;
@@ -65,9 +65,9 @@ void check_prompt(const std::uint8_t* data, std::size_t size) {
     // Start anywhere on the grid, the last cell included.
     locate(*screen, 1 + (data[0] >> 1) % rows, 1 + (size * 7) % text_columns);
 
-    std::deque<std::string> keys;
+    std::vector<std::string> keys;
     for (std::size_t i = 1; i < size; ++i) keys.push_back(fuzzing::key_of_byte(data[i]));
-    device->type(std::move(keys));
+    fuzzing::type_keys(*device, keys);
     try {
         switch ((data[0] >> 5) % 3) {
             case 0:
@@ -81,8 +81,9 @@ void check_prompt(const std::uint8_t* data, std::size_t size) {
                       "the prompt returned a number that is not finite");
                 break;
         }
-    } catch (const fuzzing::InputUsedUp&) {
+    } catch (const ProgramExit& exit) {
         // The keys ran out before a valid line: the prompt is still asking.
+        check(fuzzing::is_end_of_input(exit), "a prompt ended the program");
     }
     check(screen->console.row >= 1 && screen->console.row <= rows, "the cursor left the rows");
     check(screen->console.column >= 1 && screen->console.column <= text_columns + 1,

@@ -11,7 +11,7 @@
 #include "game/aiming.h"
 #include "game/ball.h"
 #include "game/stages.h"
-#include "platform/device.h"
+#include "platform/headless/headless_device.h"
 #include "roller.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
@@ -21,24 +21,6 @@ using namespace kuoppala;
 using namespace kuoppala::checker;
 
 namespace {
-
-// A device that lets the game roll without a clock or a speaker.
-struct SilentDevice : Device {
-    void attach(const Frame*) override {}
-    void pump() override {}
-    void idle_poll() override {}
-    void wait_input() override {}
-    void wait_input_for(double) override {}
-    void sleep(double) override {}
-    void pause_passes(double) override {}
-    double now_s() override { return 0; }
-    LocalTime local_time() override { return {}; }
-    void queue_tone(int, double) override {}
-    void stop_sound() override {}
-    double sound_end_s() override { return 0; }
-    void bell() override {}
-    void finish() override {}
-};
 
 // Straight walls round the course; a 45-degree bank in the upper right corner and one across
 // the middle; a corner of two walls one pixel thin, where a ball can meet both at once; a pond;
@@ -82,9 +64,11 @@ struct GameRoll {
 
 // One stroke of the real game from (x, y) on the same picture.
 GameRoll game_roll(const Drawing& draw, float x, float y, float angle, float power) {
-    SilentDevice device;
+    // The headless device with no input: the roll's pauses pass on its clock, its sounds go
+    // nowhere.
+    const auto device = make_headless_device(HeadlessOptions{});
     auto screen = std::make_unique<Screen>();
-    screen->device = &device;
+    screen->device = device.get();
     draw(*screen);
     const int separators[6][2] = {{349, 8}, {350, 7}, {351, 8}, {465, 8}, {466, 7}, {467, 8}};
     for (const auto& [row, colour] : separators) draw_line(*screen, 0, row, 640, row, colour);

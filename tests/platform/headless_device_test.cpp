@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/key_strokes.h"
 #include "platform/program_exit.h"
 #include "support/files.h"
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 using testing::read_file_text;
 using testing::ScratchDir;
 
-std::unique_ptr<Device> device_with(const std::string& script_text, LocalTime start = {},
+std::unique_ptr<HeadlessDevice> device_with(const std::string& script_text, LocalTime start = {},
                                     const std::string& sound_log = "") {
     HeadlessOptions options;
     options.script = parse_script(script_text);
@@ -161,6 +162,80 @@ TEST(HeadlessDevice, finishing_on_the_character_screen_leaves_its_text_on_stdout
     ::testing::internal::CaptureStdout();
     device->finish();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace kuoppala
+
+namespace kuoppala {
+namespace {
+
+// Every code a key can type comes back from the keyboard through the real translation.
+TEST(HeadlessFeed, typed_codes_come_back_through_the_translation) {
+    std::vector<std::string> codes = {"\r", "\x1b", "\b", "\t", ""};
+    for (int byte = 0x20; byte <= 0xFF; ++byte)
+        if (byte != 0x7F) codes.emplace_back(1, static_cast<char>(byte));
+    for (int scan : {59, 68, 71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83})
+        codes.push_back(extended_key(scan));
+    auto device = make_headless_device(HeadlessOptions{});
+    std::vector<std::string> seen;
+    for (const std::string& code : codes) {
+        device->feed(key_strokes({code}));
+        const std::uint64_t presses = device->input.keyboard.press_count;
+        device->wait_input();
+        EXPECT_EQ(device->input.keyboard.press_count, presses + 1);
+        seen.push_back(code.empty() ? "" : device->input.keyboard.keys.back());
+        device->input.keyboard.keys.clear();
+    }
+    EXPECT_EQ(seen, codes);
+    for (const char* untypable : {"\x01", "\x7f", std::string(1, '\0').c_str(), "ab"})
+        EXPECT_THROW(key_strokes({untypable}), std::invalid_argument) << untypable;
+}
+
+TEST(HeadlessFeed, fed_keys_are_timed_from_the_last_queued_and_the_queue_holds_fifteen) {
+    auto device = make_headless_device(HeadlessOptions{});
+    device->sleep(1);
+    device->feed(typed_keys(std::string(20, 'k')));  // 1.05 s to 2.0 s
+    device->feed(parse_script("+1 key Enter\n"));    // a second after the last k
+    device->sleep(0.5);
+    EXPECT_EQ(device->input.keyboard.keys.size(), 10u);
+    device->sleep(0.5);
+    EXPECT_EQ(device->input.keyboard.keys.size(), 15u);  // a full queue drops the rest
+    EXPECT_EQ(device->input.keyboard.press_count, 20u);
+    device->wait_input_for(10);
+    EXPECT_DOUBLE_EQ(device->now_s(), 3.0);
+    EXPECT_EQ(device->events_left(), 0u);
+
+    device->feed(typed_keys("ab"));
+    device->drop_input();
+    EXPECT_EQ(device->events_left(), 0u);
+    EXPECT_TRUE(device->input.keyboard.keys.empty());
+    EXPECT_EQ(exit_status_of([&] { device->wait_input(); }), 3);
+}
+
+TEST(HeadlessFeed, the_watcher_sees_waits_and_sounds_on_the_device_clock) {
+    struct Watcher : HeadlessWatcher {
+        std::vector<std::string> seen;
+        void waiting_for_input() override { seen.push_back("wait"); }
+        void tone(double start_s, int hz, double duration_s) override {
+            seen.push_back(std::to_string(hz) + "@" + std::to_string(start_s) + "+" +
+                           std::to_string(duration_s));
+        }
+        void bell(double at_s) override { seen.push_back("bell@" + std::to_string(at_s)); }
+        void sound_stopped(double at_s) override { seen.push_back("stop@" + std::to_string(at_s)); }
+    } watcher;
+    HeadlessOptions options;
+    options.script = parse_script("+1 key a\n");
+    options.watcher = &watcher;
+    auto device = make_headless_device(options);
+    device->queue_tone(440, 0.5);
+    device->queue_tone(0, 0.25);
+    device->wait_input();
+    device->bell();
+    device->stop_sound();
+    const std::vector<std::string> expected = {"440@0.000000+0.500000", "0@0.500000+0.250000",
+                                               "wait", "bell@1.000000", "stop@1.000000"};
+    EXPECT_EQ(watcher.seen, expected);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
-#include "fake_device.h"
 #include "screen/console.h"
+#include "support/files.h"
 #include "support/temp_directory.h"
 #include "support/test_screen.h"
 
@@ -17,7 +16,6 @@ namespace kuoppala {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeDevice;
 using testing::row_text;
 
 // Whether the whole of `text` matches the extended regular expression `pattern`. The C library's
@@ -36,21 +34,14 @@ bool whole_match(const std::string& text, const std::string& pattern) {
 
 // Each test runs in a fresh current directory.
 struct Command : testing::InTempDirectory {
-    FakeDevice device;
-    Screen screen;
-
-    void SetUp() override {
-        InTempDirectory::SetUp();
-        screen.device = &device;
-    }
+    testing::HeadlessScreen headless;
+    Screen& screen = *headless.screen;
+    HeadlessDevice& device = *headless.device;
 
     static void write(const fs::path& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
+        testing::write_file_bytes(name, bytes);
     }
-    static std::string read(const fs::path& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string read(const fs::path& name) { return testing::read_file_text(name); }
     // Sets a file's modification time to a local date and time.
     static void touch(const fs::path& name, int year, int month, int day, int hour, int minute) {
         std::tm local{};
@@ -92,8 +83,8 @@ TEST_F(Command, type_shows_the_text_with_tabs_and_ends_at_1a) {
 TEST_F(Command, type_pages_a_screenful_at_a_time) {
     write("tilasto.dat", numbered_lines(30));
     std::vector<std::vector<std::string>> at_prompt;
-    device.on_wait = [&] { at_prompt.push_back(screen_rows()); };
-    device.type({"x"});
+    headless.record.on_wait = [&] { at_prompt.push_back(screen_rows()); };
+    headless.type({"x"});
     run_command(screen, "  TYPE  TILASTO.DAT|More ");
     ASSERT_EQ(at_prompt.size(), 1u);
     EXPECT_EQ(at_prompt[0][0], "rivi 1");
@@ -111,12 +102,12 @@ TEST_F(Command, type_pauses_only_when_more_follows) {
     const struct { int lines, pauses; } cases[] = {{24, 0}, {25, 1}, {48, 1}, {49, 2}};
     for (const auto& c : cases) {
         write("t.txt", numbered_lines(c.lines));
-        device.type(std::vector<std::string>(c.pauses, "k"));
-        device.key_at(1e6, "sentinel");
+        headless.type(std::vector<std::string>(c.pauses, "k"));
+        headless.feed("+1000 key shift\n");  // a press no pause may take
         locate(screen, 1, 1);
         run_command(screen, "type t.txt | more");
-        EXPECT_EQ(device.pending.size(), 1u) << c.lines;
-        device.pending.clear();
+        EXPECT_EQ(device.events_left(), 1u) << c.lines;
+        device.drop_input();
     }
 }
 
@@ -183,14 +174,14 @@ TEST_F(Command, dir_wide_reports_no_match_and_pauses_per_screenful) {
     for (int i = 0; i < 110; ++i) write("r" + std::to_string(100 + i) + ".kv1", "");
     locate(screen, 1, 1);
     std::vector<std::vector<std::string>> at_prompt;
-    device.on_wait = [&] { at_prompt.push_back(screen_rows()); };
-    device.type({"a", "b"});
+    headless.record.on_wait = [&] { at_prompt.push_back(screen_rows()); };
+    headless.type({"a", "b"});
     run_command(screen, "dir *.kv1 /w/p");
     // 5 header rows + 22 name rows + 2 closing rows: one pause after 24 rows.
     ASSERT_EQ(at_prompt.size(), 1u);
     EXPECT_EQ(at_prompt[0][24], "Press any key to continue . . .");
     EXPECT_EQ(at_prompt[0][5].substr(0, 9), "R100.KV1 ");
-    EXPECT_EQ(device.pending.size(), 1u);
+    EXPECT_EQ(device.events_left(), 2u);  // b, its press and its text, is still to come
     const std::vector<std::string> rows = screen_rows();
     EXPECT_EQ(rows[18], "Press any key to continue . . .");  // it stays, scrolled up
     EXPECT_TRUE(whole_match(rows[22], " +110 file\\(s\\) +0 bytes"));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_device.h"
 #include "platform/font8x16.h"
 #include "platform/headless/headless_device.h"
 #include "platform/program_exit.h"
@@ -12,7 +11,7 @@
 namespace kuoppala {
 namespace {
 
-using testing::FakeDevice;
+using testing::HeadlessScreen;
 using testing::graphics_screen;
 using testing::row_text;
 
@@ -25,10 +24,15 @@ void expect_error_5(const std::function<void()>& operation) {
     }
 }
 
+// The console on the headless device, typed to key by key.
 struct ConsoleInput : ::testing::Test {
-    FakeDevice device;
-    Screen screen;
-    void SetUp() override { screen.device = &device; }
+    HeadlessScreen headless;
+    Screen& screen = *headless.screen;
+    HeadlessDevice& device = *headless.device;
+    testing::DeviceRecord& record = headless.record;
+
+    void type(const std::vector<std::string>& codes) { headless.type(codes); }
+    void type_text(std::string_view cp437) { headless.type_text(cp437); }
 };
 
 TEST(Console, number_then_text_reads_as_one_line) {
@@ -162,7 +166,7 @@ TEST(Console, out_of_range_positions_and_colours_are_error_5) {
 }
 
 TEST_F(ConsoleInput, integer_prompt_redoes_until_a_number_is_given) {
-    device.type_text("abc\r3.6\r");
+    type_text("abc\r3.6\r");
     EXPECT_EQ(prompt_input_integer(screen, "Montako golffaajaa? (max: 9)", true), 4);
     EXPECT_EQ(row_text(screen, 1), "Montako golffaajaa? (max: 9)? abc");
     EXPECT_EQ(row_text(screen, 2), "Redo from start");
@@ -175,13 +179,13 @@ TEST_F(ConsoleInput, integer_prompt_redoes_until_a_number_is_given) {
         int value;
     } cases[] = {{"\r", 0}, {"2.5\r", 2}, {"-7\r", -7}, {"1 2\r", 12}};
     for (const auto& c : cases) {
-        device.type_text(c.typed);
+        type_text(c.typed);
         EXPECT_EQ(prompt_input_integer(screen, "N", false), c.value) << c.typed;
     }
 }
 
 TEST_F(ConsoleInput, overflow_shows_both_messages) {
-    device.type_text("40000\r5\r");
+    type_text("40000\r5\r");
     EXPECT_EQ(prompt_input_integer(screen, "N", true), 5);
     EXPECT_EQ(row_text(screen, 1), "N? 40000");
     EXPECT_EQ(row_text(screen, 2), "Overflow");
@@ -190,30 +194,30 @@ TEST_F(ConsoleInput, overflow_shows_both_messages) {
 }
 
 TEST_F(ConsoleInput, text_prompt) {
-    device.type_text("Matti, Teppo\r  Matti  \r\"Virtanen, M.\"\r\r");
+    type_text("Matti, Teppo\r  Matti  \r\"Virtanen, M.\"\r\r");
     EXPECT_EQ(prompt_input_text(screen, "Nimesi: ", false), "Matti");
     EXPECT_EQ(row_text(screen, 2), "Redo from start");
     EXPECT_EQ(prompt_input_text(screen, "Nimesi: ", false), "Virtanen, M.");
     EXPECT_EQ(prompt_input_text(screen, "Nimesi: ", false), "");
     EXPECT_EQ(row_text(screen, 3), "Nimesi:   Matti");
-    device.type_text("1.5e3\r");
+    type_text("1.5e3\r");
     EXPECT_EQ(prompt_input_float(screen, "X", false), 1500.0f);
 }
 
 TEST_F(ConsoleInput, line_editing_keys) {
     // Backspace, a key without a character (ignored) and Esc, which clears the line.
-    device.type({"a", "b", "\b", "c", std::string("\0K", 2), "\r"});
+    type({"a", "b", "\b", "c", std::string("\0K", 2), "\r"});
     EXPECT_EQ(prompt_input_text(screen, "", false), "ac");
     EXPECT_EQ(row_text(screen, 1), "ac");
-    device.type({"x", "y", "\x1b", "z", "\r"});
+    type({"x", "y", "\x1b", "z", "\r"});
     EXPECT_EQ(prompt_input_text(screen, "", false), "z");
     EXPECT_EQ(row_text(screen, 2), "z");
-    device.type({"\b", "q", "\r"});  // Backspace on an empty line does nothing
+    type({"\b", "q", "\r"});  // Backspace on an empty line does nothing
     EXPECT_EQ(prompt_input_text(screen, "", false), "q");
 }
 
 TEST_F(ConsoleInput, backspace_erases_across_the_wrap) {
-    device.type({"x", "y", "\b", "\b", "z", "\r"});
+    type({"x", "y", "\b", "\b", "z", "\r"});
     EXPECT_EQ(prompt_input_text(screen, std::string(79, '-'), false), "z");
     EXPECT_EQ(row_text(screen, 1), std::string(79, '-') + "z");
     EXPECT_EQ(row_text(screen, 2), "");
@@ -222,7 +226,7 @@ TEST_F(ConsoleInput, backspace_erases_across_the_wrap) {
 
 TEST_F(ConsoleInput, backspace_after_a_scroll_erases_the_right_cell) {
     locate(screen, 25, 1);
-    device.type_text(std::string(80, 'a') + "b\b\b\r");
+    type_text(std::string(80, 'a') + "b\b\b\r");
     EXPECT_EQ(prompt_input_text(screen, "", false), std::string(79, 'a'));
     EXPECT_EQ(row_text(screen, 24), std::string(79, 'a'));
     EXPECT_EQ(row_text(screen, 25), "");
@@ -230,9 +234,9 @@ TEST_F(ConsoleInput, backspace_after_a_scroll_erases_the_right_cell) {
 }
 
 TEST_F(ConsoleInput, long_lines_are_accepted_up_to_255_characters) {
-    device.type_text(std::string(300, 'k') + "\r");
+    type_text(std::string(300, 'k') + "\r");
     EXPECT_EQ(prompt_input_text(screen, "", false), std::string(255, 'k'));
-    EXPECT_EQ(device.bells, 45);
+    EXPECT_EQ(record.bells, 45);
 }
 
 TEST_F(ConsoleInput, text_cursor_follows_the_typing_and_disappears_after_enter) {
@@ -240,11 +244,11 @@ TEST_F(ConsoleInput, text_cursor_follows_the_typing_and_disappears_after_enter) 
     set_color(screen, 14);
     locate(screen, 11, 5);
     std::vector<std::tuple<bool, int, int>> seen;
-    device.on_wait = [&] {
+    record.on_wait = [&] {
         seen.emplace_back(screen.frame.text_cursor_shown, screen.frame.text_cursor_row,
                           screen.frame.text_cursor_column);
     };
-    device.type({"a", "b", "\r"});
+    type({"a", "b", "\r"});
     prompt_input_text(screen, "Nimesi: ", false);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], std::make_tuple(true, 11, 13));
@@ -254,17 +258,16 @@ TEST_F(ConsoleInput, text_cursor_follows_the_typing_and_disappears_after_enter) 
 }
 
 TEST_F(ConsoleInput, poll_key_returns_whole_keys_or_nothing) {
-    device.key_at(0.01, std::string("\0H", 2));
-    device.key_at(0.01, "k");
+    headless.feed("+0.01 key up\n+0 key k\n");
     EXPECT_EQ(poll_key(screen), "");
-    EXPECT_DOUBLE_EQ(device.clock_s, 0.001);  // an empty poll lets 1 ms pass
-    device.clock_s = 1;
+    EXPECT_DOUBLE_EQ(device.now_s(), 0.001);  // an empty poll lets 1 ms pass
+    device.sleep(1);
     EXPECT_EQ(poll_key(screen), std::string("\0H", 2));
     EXPECT_EQ(poll_key(screen), "k");
 }
 
 TEST_F(ConsoleInput, wait_key_takes_the_key_and_returns_its_first_character) {
-    device.type({std::string("\0P", 2), "x"});
+    type({std::string("\0P", 2), "x"});
     EXPECT_EQ(wait_key(screen), '\0');
     EXPECT_EQ(wait_key(screen), 'x');
     EXPECT_TRUE(device.input.keyboard.keys.empty());
@@ -273,20 +276,20 @@ TEST_F(ConsoleInput, wait_key_takes_the_key_and_returns_its_first_character) {
 
 TEST_F(ConsoleInput, wait_keypress_ends_on_a_press_or_after_the_time) {
     wait_keypress(screen, 2);
-    EXPECT_DOUBLE_EQ(device.clock_s, 2);
+    EXPECT_DOUBLE_EQ(device.now_s(), 2);
 
     // A key queued before the wait neither ends it nor is taken.
     device.input.keyboard.keys.push_back("q");
-    device.key_at(2.5, "k");
+    headless.feed("+0.5 key k\n");
     wait_keypress(screen, 2);
-    EXPECT_DOUBLE_EQ(device.clock_s, 2.5);
+    EXPECT_DOUBLE_EQ(device.now_s(), 2.5);
     EXPECT_EQ(poll_key(screen), "q");
     EXPECT_EQ(poll_key(screen), "k");
 
     // A press that queues nothing (Shift) also ends it; 0 means no limit.
-    device.key_at(60, "");
+    headless.feed("+57.5 key shift\n");
     wait_keypress(screen, 0);
-    EXPECT_DOUBLE_EQ(device.clock_s, 60);
+    EXPECT_DOUBLE_EQ(device.now_s(), 60);
     EXPECT_TRUE(device.input.keyboard.keys.empty());
 }
 

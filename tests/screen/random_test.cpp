@@ -4,15 +4,17 @@
 
 #include <vector>
 
-#include "screen/fake_device.h"
+#include "platform/headless/headless_device.h"
+#include "screen/screen.h"
 
 namespace kuoppala {
 namespace {
 
-struct ClockDevice : testing::FakeDevice {
-    LocalTime time;
-    LocalTime local_time() override { return time; }
-};
+std::unique_ptr<HeadlessDevice> device_at(const LocalTime& start) {
+    HeadlessOptions options;
+    options.start_time = start;
+    return make_headless_device(options);
+}
 
 std::vector<float> draws(Screen& screen, int count) {
     std::vector<float> values;
@@ -21,25 +23,24 @@ std::vector<float> draws(Screen& screen, int count) {
 }
 
 TEST(Random, seeded_from_the_time_of_day_to_the_hundredth) {
-    ClockDevice device;
-    device.time = LocalTime{2024, 5, 30, 12, 34, 56, 78};
+    const auto device = device_at(LocalTime{2024, 5, 30, 12, 34, 56, 78});
     Screen a, b;
-    a.device = b.device = &device;
+    a.device = b.device = device.get();
     seed_random_from_clock(a);
     seed_random_from_clock(b);
     EXPECT_EQ(draws(a, 20), draws(b, 20));
 
     seed_random_from_clock(a);
     const auto first = draws(a, 20);
-    device.time.hundredths = 79;
+    device->sleep(0.01);  // the next hundredth
     seed_random_from_clock(b);
     EXPECT_NE(draws(b, 20), first);
 }
 
 TEST(Random, unit_values_are_uniform_in_zero_to_one) {
-    ClockDevice device;
+    const auto device = device_at(LocalTime{});
     Screen screen;
-    screen.device = &device;
+    screen.device = device.get();
     seed_random_from_clock(screen);
     int buckets[10] = {};
     for (float value : draws(screen, 100000)) {

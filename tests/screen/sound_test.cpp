@@ -2,23 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_device.h"
+#include "support/test_screen.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
 namespace {
 
-using testing::FakeDevice;
 
 struct Sound : ::testing::Test {
-    FakeDevice device;
-    Screen screen;
-    void SetUp() override { screen.device = &device; }
+    testing::HeadlessScreen headless;
+    Screen& screen = *headless.screen;
+    HeadlessDevice& device = *headless.device;
+    std::vector<testing::DeviceRecord::Tone>& tones = headless.record.tones;
 
     // The tones (rests left out) as (frequency, duration).
     std::vector<std::pair<int, double>> sounding() const {
         std::vector<std::pair<int, double>> result;
-        for (const auto& tone : device.tones)
+        for (const auto& tone : tones)
             if (tone.frequency_hz != 0) result.emplace_back(tone.frequency_hz, tone.duration_s);
         return result;
     }
@@ -40,10 +40,10 @@ TEST_F(Sound, the_three_tunes_hold_the_program_for_their_length) {
         double seconds;
     } cases[] = {{"l32fedc", 0.25}, {"l32ededl8c", 0.5}, {"l32cdefg", 0.3125}};
     for (const auto& c : cases) {
-        const double start = device.clock_s;
+        const double start = device.now_s();
         play_notes(screen, c.notes);
-        EXPECT_NEAR(device.clock_s - start, c.seconds, 1e-9) << c.notes;
-        EXPECT_NEAR(device.sound_end_s(), device.clock_s, 1e-9);
+        EXPECT_NEAR(device.now_s() - start, c.seconds, 1e-9) << c.notes;
+        EXPECT_NEAR(device.sound_end_s(), device.now_s(), 1e-9);
     }
 }
 
@@ -55,24 +55,24 @@ TEST_F(Sound, notes_sound_seven_eighths_then_rest) {
                                                           {1397, 0.0546875},
                                                           {1568, 0.0546875}};
     EXPECT_EQ(sounding(), expected);
-    ASSERT_EQ(device.tones.size(), 10u);
-    EXPECT_EQ(device.tones[1].frequency_hz, 0);
-    EXPECT_DOUBLE_EQ(device.tones[1].duration_s, 0.0078125);
-    EXPECT_DOUBLE_EQ(device.tones[2].start_s, 0.0625);
+    ASSERT_EQ(tones.size(), 10u);
+    EXPECT_EQ(tones[1].frequency_hz, 0);
+    EXPECT_DOUBLE_EQ(tones[1].duration_s, 0.0078125);
+    EXPECT_DOUBLE_EQ(tones[2].start_s, 0.0625);
 
-    device.tones.clear();
+    tones.clear();
     play_notes(screen, "L32EdEdL8C");  // either case
-    ASSERT_EQ(device.tones.size(), 10u);
-    EXPECT_EQ(device.tones[8].frequency_hz, 1047);
-    EXPECT_DOUBLE_EQ(device.tones[8].duration_s, 0.21875);
-    EXPECT_DOUBLE_EQ(device.tones[9].duration_s, 0.03125);
+    ASSERT_EQ(tones.size(), 10u);
+    EXPECT_EQ(tones[8].frequency_hz, 1047);
+    EXPECT_DOUBLE_EQ(tones[8].duration_s, 0.21875);
+    EXPECT_DOUBLE_EQ(tones[9].duration_s, 0.03125);
 }
 
 TEST_F(Sound, the_length_stays_for_later_strings) {
     play_notes(screen, "l8c");
-    const double start = device.clock_s;
+    const double start = device.now_s();
     play_notes(screen, "c");
-    EXPECT_DOUBLE_EQ(device.clock_s - start, 0.25);
+    EXPECT_DOUBLE_EQ(device.now_s() - start, 0.25);
     EXPECT_EQ(screen.music.length, 8);
 }
 
@@ -85,7 +85,7 @@ TEST_F(Sound, elements_outside_the_subset_are_error_5_and_queue_nothing) {
             EXPECT_EQ(failure.number, 5) << notes;
         }
     }
-    EXPECT_TRUE(device.tones.empty());
+    EXPECT_TRUE(tones.empty());
     EXPECT_EQ(screen.music.length, 4);
     play_notes(screen, "l64c l1c");
     EXPECT_EQ(screen.music.length, 1);
@@ -93,20 +93,20 @@ TEST_F(Sound, elements_outside_the_subset_are_error_5_and_queue_nothing) {
 
 TEST_F(Sound, a_tone_waits_for_earlier_sounds_but_not_for_itself) {
     sound_tone(screen, 50, 0.3);
-    EXPECT_EQ(device.clock_s, 0);
-    ASSERT_EQ(device.tones.size(), 1u);
-    EXPECT_EQ(device.tones[0].frequency_hz, 50);
-    EXPECT_DOUBLE_EQ(device.tones[0].duration_s, 0.3 / 18.2);
+    EXPECT_EQ(device.now_s(), 0);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].frequency_hz, 50);
+    EXPECT_DOUBLE_EQ(tones[0].duration_s, 0.3 / 18.2);
 
     device.queue_tone(440, 1.0);
     sound_tone(screen, 37, 18.2);
-    EXPECT_NEAR(device.clock_s, 1.0 + 0.3 / 18.2, 1e-9);
-    EXPECT_NEAR(device.tones.back().start_s, device.clock_s, 1e-9);
-    EXPECT_DOUBLE_EQ(device.tones.back().duration_s, 1.0);
+    EXPECT_NEAR(device.now_s(), 1.0 + 0.3 / 18.2, 1e-9);
+    EXPECT_NEAR(tones.back().start_s, device.now_s(), 1e-9);
+    EXPECT_DOUBLE_EQ(tones.back().duration_s, 1.0);
 
     sound_tone(screen, 1000, 0);  // silences without waiting
-    EXPECT_EQ(device.stops, 1);
-    EXPECT_EQ(device.sound_end_s(), device.clock_s);
+    EXPECT_EQ(headless.record.stops, 1);
+    EXPECT_EQ(device.sound_end_s(), device.now_s());
 }
 
 TEST_F(Sound, bad_tones_are_error_5) {
@@ -122,13 +122,13 @@ TEST_F(Sound, bad_tones_are_error_5) {
             EXPECT_EQ(failure.number, 5);
         }
     }
-    EXPECT_TRUE(device.tones.empty());
-    EXPECT_EQ(device.stops, 0);
+    EXPECT_TRUE(tones.empty());
+    EXPECT_EQ(headless.record.stops, 0);
 }
 
 TEST_F(Sound, beep_rings_the_bell) {
     beep(screen);
-    EXPECT_EQ(device.bells, 1);
+    EXPECT_EQ(headless.record.bells, 1);
 }
 
 }  // namespace

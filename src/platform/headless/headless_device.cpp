@@ -27,14 +27,21 @@ std::int64_t to_ns(double seconds) {
     return std::llround(std::min(seconds, longest_wait_s) * ns_per_s);
 }
 
-class HeadlessDevice final : public Device, private ScriptActions {
+class VirtualDevice final : public HeadlessDevice, private ScriptActions {
 public:
-    explicit HeadlessDevice(const HeadlessOptions& options) : start_time_(options.start_time) {
+    explicit VirtualDevice(const HeadlessOptions& options)
+        : start_time_(options.start_time), watcher_(options.watcher) {
         if (options.script) player_.emplace(ScriptPlayer{*options.script});
         update_next_event();
         sound_log_ = open_sound_log(options.sound_log_path);
     }
-    ~HeadlessDevice() override { close_sound_log(sound_log_); }
+    ~VirtualDevice() override { close_sound_log(sound_log_); }
+
+    void feed(const Script& events) override;
+    void drop_input() override;
+    std::size_t events_left() const override {
+        return player_ ? player_->script.events.size() - player_->next : 0;
+    }
 
     void attach(const Frame* frame) override { frame_ = frame; }
     void pump() override { deliver(); }
@@ -46,11 +53,17 @@ public:
     double now_s() override { return static_cast<double>(now_ns_) / ns_per_s; }
     LocalTime local_time() override;
     void queue_tone(int frequency_hz, double duration_s) override;
-    void stop_sound() override { sound_end_ns_ = std::min(sound_end_ns_, now_ns_); }
+    void stop_sound() override {
+        sound_end_ns_ = std::min(sound_end_ns_, now_ns_);
+        if (watcher_ != nullptr) watcher_->sound_stopped(now_s());
+    }
     double sound_end_s() override {
         return static_cast<double>(std::max(sound_end_ns_, now_ns_)) / ns_per_s;
     }
-    void bell() override { log_bell(sound_log_, now_s()); }
+    void bell() override {
+        log_bell(sound_log_, now_s());
+        if (watcher_ != nullptr) watcher_->bell(now_s());
+    }
     void finish() override {
         print_final_text_screen(frame());
         close_sound_log(sound_log_);
@@ -79,21 +92,45 @@ private:
     Frame blank_frame_;
     std::optional<ScriptPlayer> player_;
     LocalTime start_time_;
+    HeadlessWatcher* watcher_;
     std::int64_t now_ns_ = 0;
     std::int64_t next_event_ns_ = never;
     std::int64_t sound_end_ns_ = 0;
     SoundLog sound_log_;
 };
 
-void HeadlessDevice::idle_poll() {
+void VirtualDevice::feed(const Script& events) {
+    if (!player_) player_.emplace();
+    std::vector<ScriptEvent>& queued = player_->script.events;
+    // Delivered events are forgotten, so that a device fed for ever stays small.
+    queued.erase(queued.begin(), queued.begin() + static_cast<std::ptrdiff_t>(player_->next));
+    player_->next = 0;
+    // Times are summed in whole nanoseconds, so that they fall on exact instants of the clock.
+    const std::int64_t base_ns =
+        queued.empty() ? now_ns_ : std::max(now_ns_, to_ns(queued.back().time_s));
+    for (ScriptEvent event : events.events) {
+        event.time_s = static_cast<double>(base_ns + to_ns(event.time_s)) / ns_per_s;
+        queued.push_back(std::move(event));
+    }
+    update_next_event();
+}
+
+void VirtualDevice::drop_input() {
+    if (player_) player_->next = player_->script.events.size();
+    input.keyboard.keys.clear();
+    update_next_event();
+}
+
+void VirtualDevice::idle_poll() {
     if (deliver()) return;
     if (used_up()) throw ProgramExit{3};
     now_ns_ += poll_ns;
     deliver();
 }
 
-void HeadlessDevice::wait_input() {
+void VirtualDevice::wait_input() {
     if (deliver()) return;
+    if (watcher_ != nullptr) watcher_->waiting_for_input();
     for (;;) {
         if (used_up()) throw ProgramExit{3};
         now_ns_ = std::max(now_ns_, next_event_ns_);
@@ -101,7 +138,7 @@ void HeadlessDevice::wait_input() {
     }
 }
 
-void HeadlessDevice::wait_input_for(double seconds) {
+void VirtualDevice::wait_input_for(double seconds) {
     const std::int64_t deadline = now_ns_ + to_ns(seconds);
     if (deliver()) return;
     while (next_event_ns_ <= deadline) {
@@ -111,34 +148,36 @@ void HeadlessDevice::wait_input_for(double seconds) {
     now_ns_ = deadline;
 }
 
-void HeadlessDevice::sleep(double seconds) {
+void VirtualDevice::sleep(double seconds) {
     now_ns_ += to_ns(seconds);
     deliver();
 }
 
-void HeadlessDevice::pause_passes(double passes) {
+void VirtualDevice::pause_passes(double passes) {
     if (!(passes > 0) || !std::isfinite(passes)) return;
     // One pass lasts a microsecond.
     now_ns_ += to_ns(passes * 1e-6);
     if (now_ns_ >= next_event_ns_) deliver();
 }
 
-LocalTime HeadlessDevice::local_time() {
+LocalTime VirtualDevice::local_time() {
     return local_time_after(start_time_, now_ns_ / (ns_per_s / 100));
 }
 
-void HeadlessDevice::queue_tone(int frequency_hz, double duration_s) {
+void VirtualDevice::queue_tone(int frequency_hz, double duration_s) {
     const std::int64_t duration_ns = to_ns(duration_s);
     if (duration_ns == 0) return;
     const std::int64_t start = std::max(now_ns_, sound_end_ns_);
     sound_end_ns_ = start + duration_ns;
     log_tone(sound_log_, static_cast<double>(start) / ns_per_s, frequency_hz, duration_s);
+    if (watcher_ != nullptr)
+        watcher_->tone(static_cast<double>(start) / ns_per_s, frequency_hz, duration_s);
 }
 
 }  // namespace
 
-std::unique_ptr<Device> make_headless_device(const HeadlessOptions& options) {
-    return std::make_unique<HeadlessDevice>(options);
+std::unique_ptr<HeadlessDevice> make_headless_device(const HeadlessOptions& options) {
+    return std::make_unique<VirtualDevice>(options);
 }
 
 }  // namespace kuoppala
