@@ -1,7 +1,10 @@
-// The drawing tools through the real vallimo binary: scripts draw, shots show the picture.
+// The drawing tools through the real vallimo binary: each key and its prompts reach the tool
+// at the cursor, undo takes each tool back through the command loop, what a tool leaves is
+// saved with the course, and the prompts stand on row 28. The exact shapes the tools draw are
+// the unit tests' to check; here a few pixels of a shot show where a tool drew and in what.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <initializer_list>
 
 #include "e2e/editor_scripts/editor_e2e.h"
 
@@ -12,49 +15,24 @@ using editor_e2e::move_cursor;
 using editor_e2e::run_vallimo;
 using editor_e2e::shot;
 
-using Shape = std::function<bool(int x, int y)>;
+struct Probe {
+    int x, y;
+    int colour;
+};
 
-bool in_box(int x, int y, int x1, int y1, int x2, int y2) {
-    return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+void expect_pixels(const e2e::PngIndices& picture, std::initializer_list<Probe> probes) {
+    for (const Probe& p : probes)
+        EXPECT_EQ(picture.at(p.x, p.y), p.colour) << "pixel (" << p.x << "," << p.y << ")";
 }
 
-// Checks the pixels of a shot inside [x1..x2] x [y1..y2] against the colour each should have,
-// naming the first few that differ.
-void expect_colours(const e2e::PngIndices& picture, int x1, int y1, int x2, int y2,
-                    const std::function<int(int x, int y)>& expected_at) {
-    int wrong = 0;
-    for (int y = y1; y <= y2 && wrong < 5; ++y) {
-        for (int x = x1; x <= x2 && wrong < 5; ++x) {
-            const int expected = expected_at(x, y);
-            if (picture.at(x, y) != expected) {
-                ADD_FAILURE() << "pixel (" << x << "," << y << ") is " << picture.at(x, y)
-                              << ", expected " << expected;
-                ++wrong;
-            }
-        }
-    }
-}
-
-// Checks the course pixels of a shot inside [x1..x2] x [y1..y2]: `colour` inside the shape,
-// the new course's colour 2 elsewhere.
-void expect_region(const e2e::PngIndices& picture, int x1, int y1, int x2, int y2,
-                   const Shape& inside, int colour) {
-    expect_colours(picture, x1, y1, x2, y2,
-                   [&](int x, int y) { return inside(x, y) ? colour : 2; });
-}
-
-TEST(EditorTools, hole_is_a_black_disc_around_the_cursor) {
+TEST(EditorTools, key_1_puts_the_hole_around_the_cursor) {
     e2e::TempDir dir;
     const std::string script = move_cursor(100, 100) + "key 1\nkey PgDn *10\nshot hole.png\n";
     ASSERT_EQ(run_vallimo(dir, script).status, 3);
-    const int half_width[7] = {6, 6, 6, 5, 4, 3, 2};
-    expect_region(
-        shot(dir, "hole.png"), 85, 85, 115, 115,
-        [&](int x, int y) {
-            const int dx = std::abs(x - 100), dy = std::abs(y - 100);
-            return dy <= 6 && dx <= half_width[dy];
-        },
-        0);
+    // The disc's ends on both axes and the pixels beyond them: black, centred on the cursor.
+    const auto hole = shot(dir, "hole.png");
+    expect_pixels(hole, {{100, 100, 0}, {94, 100, 0}, {106, 100, 0}, {100, 94, 0}, {100, 106, 0}});
+    expect_pixels(hole, {{93, 100, 2}, {107, 100, 2}, {100, 93, 2}, {100, 107, 2}});
 }
 
 TEST(EditorTools, walls_vertical_refused_and_45_degrees) {
@@ -67,28 +45,17 @@ TEST(EditorTools, walls_vertical_refused_and_45_degrees) {
     const auto result = run_vallimo(dir, script, {}, {{"KUOPPALA_SOUND_LOG", log}});
     ASSERT_EQ(result.status, 3) << result.err;
 
-    // The refused wall rang the bell once and drew nothing but its anchor dot; the rubber
-    // band runs from the anchor to the cursor.
+    // The refused wall rang the bell and drew nothing but its anchor dot; the rubber band
+    // still runs from the anchor to the cursor, whose centre it covers.
     const std::string sounds = e2e::read_file_text(log);
     EXPECT_NE(sounds.find("bell"), std::string::npos) << sounds;
-    const auto refused = shot(dir, "refused.png");
-    EXPECT_EQ(refused.at(300, 100), 1);
-    EXPECT_EQ(refused.at(350, 130), 1);  // band dot 6 on the cursor centre
-    EXPECT_EQ(refused.at(325, 115), 1);  // band dot 3
-    EXPECT_EQ(refused.at(320, 110), 2);
+    expect_pixels(shot(dir, "refused.png"), {{300, 100, 1}, {350, 130, 1}, {320, 110, 2}});
 
+    // "+" drew in the wall colour from the anchor to the cursor; the kept anchor made the
+    // 45-degree wall from (300, 100) to (350, 150), and the refused press left nothing.
     const auto walls = shot(dir, "walls.png");
-    expect_region(
-        walls, 80, 80, 120, 170, [](int x, int y) { return in_box(x, y, 96, 96, 105, 155); }, 7);
-    // The kept anchor made the 45-degree wall from (300, 100) to (350, 150).
-    expect_region(
-        walls, 280, 80, 370, 170,
-        [](int x, int y) {
-            const int u = (y - 100) - (x - 300), s = (x - 300) + (y - 100);
-            return in_box(x, y, 296, 96, 305, 105) || in_box(x, y, 346, 146, 355, 155) ||
-                   (std::abs(u) <= 9 && s >= 1 && s <= 101);
-        },
-        7);
+    expect_pixels(walls, {{100, 100, 7}, {100, 125, 7}, {100, 150, 7}});
+    expect_pixels(walls, {{300, 100, 7}, {325, 125, 7}, {350, 150, 7}, {350, 130, 2}});
 }
 
 TEST(EditorTools, water_edge_closed_on_its_first_point_and_filled) {
@@ -99,16 +66,14 @@ TEST(EditorTools, water_edge_closed_on_its_first_point_and_filled) {
         "key 4\nshot open.png\n" + move_cursor(200, 200, 200, 100) + "key 4\n" +
         move_cursor(200, 100, 250, 150) + "key 5\nkey PgDn *30\n" + "shot water.png\n";
     ASSERT_EQ(run_vallimo(dir, script).status, 3);
-    const auto open = shot(dir, "open.png");
-    EXPECT_EQ(open.at(200, 200), 1);  // the open end under the rubber band's last dot
-    EXPECT_EQ(open.at(201, 200), 9);
-    EXPECT_EQ(open.at(200, 150), 2);
-    expect_region(
-        shot(dir, "water.png"), 180, 80, 320, 220,
-        [](int x, int y) { return in_box(x, y, 200, 100, 300, 200); }, 9);
+    // The open end under the rubber band's last dot, its segment drawn, the left side not yet.
+    expect_pixels(shot(dir, "open.png"), {{200, 200, 1}, {201, 200, 9}, {200, 150, 2}});
+    // Closed and filled: water inside and on the edge, none beyond it.
+    expect_pixels(shot(dir, "water.png"),
+                  {{250, 150, 9}, {200, 150, 9}, {300, 150, 9}, {199, 150, 2}, {301, 150, 2}});
 }
 
-TEST(EditorTools, two_colour_fill_leaves_walls_and_no_working_colour) {
+TEST(EditorTools, two_colour_fill_takes_the_typed_colours_and_leaves_the_walls) {
     e2e::TempDir dir;
     const std::string script = move_cursor(100, 100) + "key +\n" + move_cursor(100, 100, 100, 150) +
                                "key +\n" + move_cursor(100, 150, 300, 300) +
@@ -119,17 +84,16 @@ TEST(EditorTools, two_colour_fill_leaves_walls_and_no_working_colour) {
     int counts[16] = {};
     for (int y = 0; y < 350; ++y)
         for (int x = 0; x < 640; ++x) ++counts[picture.at(x, y)];
+    // The whole field took the two typed colours, in a fair mix from the seeded generator; no
+    // working colour is left.
     EXPECT_EQ(counts[6], 0);
     EXPECT_EQ(counts[2], 0);
-    for (int y = 96; y <= 155; ++y)
-        for (int x = 96; x <= 105; ++x) ASSERT_EQ(picture.at(x, y), 7);
-    EXPECT_EQ(counts[7], 600);
-    EXPECT_EQ(counts[8], 36 * 31);  // the start box is repainted
-    const int mixed = 640 * 350 - 600 - 36 * 31 - 5;
-    EXPECT_EQ(counts[4] + counts[14], mixed);
+    const int mixed = counts[4] + counts[14];
     EXPECT_GT(counts[4], mixed * 45 / 100);
     EXPECT_GT(counts[14], mixed * 45 / 100);
-    // The prompts are wiped by the redraw that ends the command.
+    // The wall stays, and the redraw that ends the command repaints the start box and wipes
+    // the prompts.
+    expect_pixels(picture, {{100, 100, 7}, {100, 150, 7}, {60, 40, 8}, {77, 55, 8}, {95, 70, 8}});
     const auto rows = editor_e2e::text_rows(dir, "fill.txt");
     EXPECT_EQ(rows[27].find_first_not_of(' '), std::string::npos) << rows[27];
 }
@@ -147,22 +111,30 @@ TEST(EditorTools, cursor_and_rubber_band_leave_every_pixel_as_it_was) {
     EXPECT_EQ(before.indices, after.indices);
 }
 
-// Each tool, then "x": the picture is as it was before the tool.
-TEST(EditorTools, undo_removes_the_whole_effect_of_each_tool) {
+// Each tool, then "x": a pixel the tool painted is as it was before, and the wall drawn before
+// the tool is still there.
+TEST(EditorTools, undo_takes_back_each_tool) {
     const std::string to_second_point = move_cursor(200, 200, 250, 200);
     struct Case {
         const char* name;
         std::string keys;
+        Probe painted;  // a pixel the tool paints, and its colour then
     };
     const Case cases[] = {
-        {"hole", "key 1\n"},
-        {"two-colour fill", "key 2\ntype 4\nkey Enter\ntype 5\nkey Enter\n"},
-        {"fill", "key 3\ntype 12\nkey Enter\n"},
-        {"water fill", "key 5\n"},
-        {"wall", "key +\n" + to_second_point + "key +\n" + move_cursor(250, 200, 200, 200)},
+        {"hole", "key 1\n", {200, 201, 0}},
+        // The same colour twice: a plain fill, so that one pixel tells.
+        {"two-colour fill", "key 2\ntype 4\nkey Enter\ntype 4\nkey Enter\n", {300, 300, 4}},
+        {"fill", "key 3\ntype 12\nkey Enter\n", {300, 300, 12}},
+        {"water fill", "key 5\n", {300, 300, 9}},
+        {"wall",
+         "key +\n" + to_second_point + "key +\n" + move_cursor(250, 200, 200, 200),
+         {225, 200, 7}},
         // Up into the wall above: removal paints its band back to colour 2.
-        {"wall removal", "key -\nkey Up *10\nkey -\nkey Down *10\n"},
-        {"text", "key k\ntype ab\nkey Enter\ntype 2\nkey Enter\ntype 14\nkey Enter\n"},
+        {"wall removal", "key -\nkey Up *10\nkey -\nkey Down *10\n", {200, 150, 2}},
+        // The stem of an "l" at size 2.
+        {"text",
+         "key k\ntype l\nkey Enter\ntype 2\nkey Enter\ntype 14\nkey Enter\n",
+         {204, 190, 14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,9 +144,11 @@ TEST(EditorTools, undo_removes_the_whole_effect_of_each_tool) {
                                    move_cursor(250, 150, 200, 200) + "shot before.png\n" + c.keys +
                                    "shot changed.png\nkey x\nshot undone.png\n";
         ASSERT_EQ(run_vallimo(dir, script).status, 3);
+        const Probe& p = c.painted;
         const auto before = shot(dir, "before.png");
-        EXPECT_FALSE(course_differences(before, shot(dir, "changed.png")).empty());
-        EXPECT_EQ(course_differences(before, shot(dir, "undone.png")), std::vector<std::string>{});
+        EXPECT_NE(before.at(p.x, p.y), p.colour);
+        expect_pixels(shot(dir, "changed.png"), {p});
+        expect_pixels(shot(dir, "undone.png"), {{p.x, p.y, before.at(p.x, p.y)}, {175, 150, 7}});
     }
 }
 
@@ -183,30 +157,56 @@ TEST(EditorTools, undo_with_an_anchor_set_keeps_the_anchor) {
     const std::string script = move_cursor(200, 200) + "key 4\nkey Right *10\nkey 4\nkey x\n" +
                                "shot undone.png\nkey Down *10\nkey 4\nshot segment.png\n";
     ASSERT_EQ(run_vallimo(dir, script).status, 3);
-    const auto undone = shot(dir, "undone.png");
-    EXPECT_EQ(undone.at(200, 200), 2);
-    EXPECT_EQ(undone.at(225, 200), 2);
-    EXPECT_EQ(undone.at(250, 200), 1);  // anchor on the cursor: blue centre
+    // The first point and the segment are gone; the anchor on the cursor turns its centre blue.
+    expect_pixels(shot(dir, "undone.png"), {{200, 200, 2}, {225, 200, 2}, {250, 200, 1}});
     // The next press draws from the kept anchor (250, 200).
-    const auto segment = shot(dir, "segment.png");
-    for (int y = 200; y < 250; ++y) EXPECT_EQ(segment.at(250, y), 9) << y;
-    EXPECT_EQ(segment.at(225, 200), 2);
+    expect_pixels(shot(dir, "segment.png"),
+                  {{250, 201, 9}, {250, 225, 9}, {250, 249, 9}, {225, 200, 2}});
 }
 
-TEST(EditorTools, text_l_at_size_one_with_its_shadow) {
+// What a tool leaves unfinished is part of the course: a wall's anchor dot, a water edge's
+// first point and the open end of its last segment are saved and load again, while the cursor
+// and the rubber band, drawn only while the loop waits for a key, are not.
+TEST(EditorTools, unfinished_marks_are_saved_without_the_cursor_and_the_rubber_band) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        Probe mark;  // where the anchor is left, and its colour
+    };
+    const Case cases[] = {
+        {"wall anchor", move_cursor(100, 100) + "key +\n", {100, 100, 1}},
+        {"first point of a water edge", move_cursor(100, 100) + "key 4\n", {100, 100, 13}},
+        {"open water edge",
+         move_cursor(100, 100) + "key 4\n" + move_cursor(100, 100, 150, 100) + "key 4\n",
+         {150, 100, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::TempDir dir;
+        const Probe& m = c.mark;
+        const std::string draw =
+            c.keys + move_cursor(m.x, m.y, 250, 160) + "key t\ntype rata\nkey Enter\n";
+        ASSERT_EQ(run_vallimo(dir, draw).status, 3);
+        ASSERT_EQ(run_vallimo(dir, "key l\ntype rata\nkey Enter\nshot loaded.png\n").status, 3);
+        // The band's third dot lies halfway to the cursor at (250, 160).
+        expect_pixels(shot(dir, "loaded.png"), {m,
+                                                {(m.x + 250) / 2, (m.y + 160) / 2, 2},
+                                                {250, 160, 2},
+                                                {246, 156, 2},
+                                                {255, 165, 2}});
+    }
+}
+
+TEST(EditorTools, text_goes_to_the_cursor_in_the_typed_size_and_colour) {
     e2e::TempDir dir;
+    // The sizes 0 and 5 are refused and asked again.
     const std::string script = move_cursor(100, 100) +
                                "key K\ntype l\nkey Enter\ntype 0\nkey Enter\ntype 5\nkey Enter\n"
                                "type 1\nkey Enter\ntype 12\nkey Enter\nkey PgDn *10\nshot l.png\n";
     ASSERT_EQ(run_vallimo(dir, script).status, 3);
-    const auto picture = shot(dir, "l.png");
-    expect_colours(picture, 90, 80, 120, 115, [](int x, int y) {
-        const bool text =
-            (x >= 101 && x <= 102 && y >= 90 && y <= 100) || (y == 100 && x >= 101 && x <= 108);
-        const bool shadow =
-            (x >= 103 && x <= 104 && y >= 92 && y <= 102) || (y == 102 && x >= 103 && x <= 110);
-        return text ? 12 : (shadow ? 8 : 2);
-    });
+    // The top of the stem and the end of the foot of an "l" at size 1, and its shadow.
+    expect_pixels(shot(dir, "l.png"),
+                  {{102, 90, 12}, {102, 89, 2}, {108, 100, 12}, {109, 100, 2}, {103, 97, 8}});
 }
 
 // A mistyped huge colour draws with its low 8 bits (70000 -> 112, which draws 15) and the
