@@ -93,11 +93,11 @@ for program in kuoppa vallimo; do
 done
 
 # ---- 2. CPU over wall time while waiting for input
-wait_share() {  # PROGRAM SCRIPT: per cent of one core from 2.5 s to 12.5 s after the start
+wait_share() {  # PROGRAM SCRIPT [FROM_S]: per cent of one core over 10 s from FROM_S (2.5) on
     local pid before after
     start "$1" "$2" "$work/present.log"
     pid=$started
-    sleep 2.5
+    sleep "${3:-2.5}"
     before=$(cpu_ticks "$pid")
     sleep 10
     after=$(cpu_ticks "$pid")
@@ -107,6 +107,22 @@ wait_share() {  # PROGRAM SCRIPT: per cent of one core from 2.5 s to 12.5 s afte
 echo "CPU while the game waits in aiming (10 s): $(wait_share kuoppa \
     "$(printf 'type 1\nkey Enter\n+0.5 key Space\n+13 quit')") % of one core"
 echo "CPU while the editor waits for a key (10 s): $(wait_share vallimo '+13 quit') % of one core"
+# The end of a game on REIKA, a hole that a power-5 stroke from the start drops into: the
+# standings, the name prompt (its text cursor blinks) and the statistics pager over a
+# tilasto.dat of 40 lines (-- More --).
+(cd "$game" && KUOPPALA_DEVICE=headless KUOPPALA_INPUT="$root/bench/hole_course.script" ./vallimo >/dev/null) ||
+    [ $? -eq 3 ]
+printf 'REIKA\r\n' >"$game/radat.dat"
+holed=$(printf 'type 1\nkey Enter\n+0.5 key Space\n+0.5 key Enter')
+echo "CPU at the standings (10 s): $(wait_share kuoppa "$(printf '%s\n+17 quit' "$holed")" 5) % of one core"
+echo "CPU at the name prompt (10 s): $(wait_share kuoppa \
+    "$(printf '%s\n+3 key Enter\n+15 quit' "$holed")" 6.5) % of one core"
+for i in $(seq 40); do printf '01-01-2027 * 12:00:00 * Pelaaja %-13s Reikiä:   1  Lyöntejä:   1\r\n' "$i"; done |
+    iconv -f UTF-8 -t CP437 >"$game/tilasto.dat"
+echo "CPU in the statistics pager (10 s): $(wait_share kuoppa \
+    "$(printf '%s\n+3 key Enter\n+1 type Testi\nkey Enter\n+15 quit' "$holed")" 7.5) % of one core"
+printf 'BOKSI\r\n' >"$game/radat.dat"
+rm -f "$game/tilasto.dat"
 
 # ---- 3. a full-power stroke against its model time
 # Power 5 + 15 x "w" = 20; the stroke rolls right from the start and bounces in the box.

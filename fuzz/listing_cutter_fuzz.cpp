@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_mode(*screen, 12);
     set_mode(*screen, 0);
     // Tick everything, untick the second entry, save under a name.
-    fuzzing::type_keys(*device, {"k", extended_key(ScanCode::down), " ", "\x1b", "l", "i", "s", "t", "a", ".", "d",
-                  "a", "t", "\r"});
+    fuzzing::type_keys(*device, {"k", extended_key(ScanCode::down), " ", "\x1b", "l", "i", "s",
+                                 "t", "a", ".", "d", "a", "t", "\r"});
     bool saved = false;
     try {
         run_course_list_editor(*screen, "");
@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RunError& failure) {
         check(failure.number == error::input_past_end,
               "the course-list editor failed with another number", std::to_string(failure.number));
+    }
     check(!fs::exists(listing_file) && !fs::exists(name_file), "a temporary file was left");
     if (saved) {
         check(fs::exists(list_name), "the list was not written");

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -187,6 +188,29 @@ TEST_F(SdlSmoke, tones_queue_one_after_another_and_stop_clears_them) {
     EXPECT_EQ(words[4], "0");
     EXPECT_EQ(words[7], "bell");
     EXPECT_NEAR(std::stod(words[3]) - std::stod(words[0]), 0.25, 0.0002);
+}
+
+// The threads of this process (an audio device's thread is made as the device opens and joined
+// as it closes).
+int thread_count() {
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// An open audio device keeps a thread waking about a hundred times a second even in silence:
+// a device left waiting after its last sound closes it, and the next sound opens it again.
+TEST_F(SdlSmoke, the_audio_device_closes_two_seconds_after_the_last_sound_and_opens_again) {
+    auto device = device_with_script("+10 key a\n");
+    const int before = thread_count();
+    device->queue_tone(440, 0.2);
+    EXPECT_EQ(thread_count(), before + 1);
+    device->wait_input_for(1.5);
+    EXPECT_EQ(thread_count(), before + 1) << "closed while a tune may go on";
+    device->wait_input_for(1.0);
+    EXPECT_EQ(thread_count(), before);
+    device->bell();
+    EXPECT_EQ(thread_count(), before + 1);
+    device->idle_poll();
 }
 
 }  // namespace

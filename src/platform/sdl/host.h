@@ -31,6 +31,11 @@ bool num_lock(const SDL_KeyboardEvent& event);
 // the browser from making the characters of keypad keys, so the page notes them itself.
 std::string lost_keypad_text(const SDL_KeyboardEvent& event);
 
+// Whether the audio device is closed while nothing sounds. Natively an open device wakes its
+// thread about a hundred times a second even in silence; a page's audio context is resumed
+// only by a key or a click, so a page keeps its device open.
+bool closes_idle_audio();
+
 // Makes the files the program wrote since the last call persistent (a browser keeps a page's
 // files in memory until they are written back to its storage; natively nothing to do).
 void keep_files();

@@ -84,4 +84,8 @@ void keep_files() {
     if (page_files_changed()) page_keep_files();
 }
 
+bool closes_idle_audio() {
+    return false;
+}
+
 }  // namespace kuoppala::host

@@ -44,4 +44,8 @@ std::string lost_keypad_text(const SDL_KeyboardEvent&) {
 
 void keep_files() {}
 
+bool closes_idle_audio() {
+    return true;
+}
+
 }  // namespace kuoppala::host

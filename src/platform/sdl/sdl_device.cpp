@@ -30,6 +30,9 @@ namespace {
 constexpr double frame_interval_s = 1.0 / 60.0;
 // Blinking characters and the text cursor: on for half of a 0.5 s period.
 constexpr double blink_period_s = 0.5;
+// How long the audio device stays open after the last sound ends: the notes of a tune and the
+// clicks of a game keep it open; a program left waiting closes it.
+constexpr double speaker_linger_s = 2.0;
 // pump() looks at the window's events at most this often; it may be called in tight loops.
 constexpr double event_poll_interval_s = 0.002;
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -136,6 +139,14 @@ private:
         return (std::floor(now / half) + 1) * half;
     }
     void present(bool force);
+    // When the audio device, open while nothing sounds, is to be closed (infinity: never).
+    double speaker_release_s() const {
+        return host::closes_idle_audio() && speaker_.is_open() ? quiet_from_s_ + speaker_linger_s
+                                                               : infinity;
+    }
+    void release_idle_speaker(double now) {
+        if (now >= speaker_release_s()) speaker_.release();
+    }
 
     SdlOptions options_;
     std::optional<ScriptPlayer> player_;
@@ -148,6 +159,7 @@ private:
     PauseDebt pause_debt_;
     double last_change_s_ = -infinity;  // when a present last found the picture changed
     double sound_end_s_ = 0;
+    double quiet_from_s_ = 0;  // when every sound queued so far, the bell too, has ended
 
     const Frame* frame_ = nullptr;
     Frame blank_frame_;
@@ -445,6 +457,7 @@ void SdlDevice::idle_poll() {
                 // A present held back by the frame-rate cap is a change still to show.
                 unchanged = !present_pending_ && last_change_s_ < now;
             }
+            release_idle_speaker(now);
             wait_for_input_until(IdleSchedule::wait_until(now, unchanged, last_change_s_,
                                                           frame_interval_s, next_due_s(now)));
         }
@@ -453,9 +466,10 @@ void SdlDevice::idle_poll() {
     present(false);
 }
 
-// The next time something must happen without input: a script event, a blink of the picture.
+// The next time something must happen without input: a script event, a blink of the picture,
+// the release of a quiet audio device.
 double SdlDevice::next_due_s(double now) const {
-    double due = infinity;
+    double due = speaker_release_s();
     if (player_ && !player_->used_up()) due = std::min(due, player_->next_time_s());
     if (presenter_.uses_blink()) due = std::min(due, next_blink_change(now));
     return due;
@@ -491,7 +505,8 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
         if (end_when_used_up && player_ && player_->used_up()) throw ProgramExit{3};
         const double now = elapsed_s();
         if (now >= deadline_s) return false;
-        double wake = deadline_s;
+        release_idle_speaker(now);
+        double wake = std::min(deadline_s, speaker_release_s());
         if (player_) wake = std::min(wake, player_->next_time_s());
         if (presenter_.uses_blink()) wake = std::min(wake, next_blink_change(now));
         if (window_dirty_ || blink_phase(now) != presenter_.presented_phase()) {
@@ -609,12 +624,14 @@ void SdlDevice::queue_tone(int frequency_hz, double duration_s) {
     const double now = elapsed_s();
     const double start = std::max(now, sound_end_s_);
     sound_end_s_ = start + duration_s;
+    quiet_from_s_ = std::max(quiet_from_s_, sound_end_s_);
     log_tone(sound_log_, start, frequency_hz, duration_s);
     speaker_.play(frequency_hz, duration_s);
 }
 
 void SdlDevice::stop_sound() {
     sound_end_s_ = std::min(sound_end_s_, elapsed_s());
+    quiet_from_s_ = sound_end_s_;
     speaker_.stop();
 }
 
@@ -644,6 +661,7 @@ bool SdlDevice::final_screen_answered() const {
 // The bell is mixed over the tone queue and does not delay it.
 void SdlDevice::bell() {
     log_bell(sound_log_, elapsed_s());
+    quiet_from_s_ = std::max(quiet_from_s_, elapsed_s() + bell_duration_s);
     speaker_.ring_bell();
 }
 

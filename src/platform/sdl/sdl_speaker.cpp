@@ -112,6 +112,16 @@ void SdlSpeaker::ring_bell() {
     SDL_UnlockAudioDevice(device_);
 }
 
+void SdlSpeaker::release() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    tried_ = false;
+    const int rate = synth_.rate_hz;
+    synth_ = ToneSynth{};
+    set_synth_rate(synth_, rate);
+}
+
 void SdlSpeaker::stop() {
     if (device_ == 0) return;
     SDL_LockAudioDevice(device_);

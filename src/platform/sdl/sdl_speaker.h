@@ -33,7 +33,8 @@ void set_synth_rate(ToneSynth& synth, int rate_hz);
 // Writes `count` mono samples, consuming the tone queue and the bell.
 void synthesize(ToneSynth& synth, float* out, int count);
 
-// The synthesis on an SDL audio device, opened on first use. Without a device it stays silent.
+// The synthesis on an SDL audio device, opened on first use and again after a release. Without a
+// device (none could be opened) it stays silent.
 class SdlSpeaker {
 public:
     SdlSpeaker() = default;
@@ -44,6 +45,9 @@ public:
     void play(int frequency_hz, double duration_s);  // appended to the queue
     void ring_bell();                                // mixed over whatever plays
     void stop();                                     // drops the queue and the bell
+    // Closes the audio device (the next sound opens it again); for when nothing sounds.
+    void release();
+    bool is_open() const { return device_ != 0; }
 
 private:
     bool open();
