@@ -15,6 +15,8 @@
 # changed. Nothing is written outside a temporary directory.
 #
 #   bench/process_bench.sh [BUILD_DIR]        (default: build; its dist/ must be built)
+#   KUOPPALA_BENCH_XVFB=1 runs the programs in windows on an Xvfb server of their own (the real
+#   X11 video driver) instead of SDL's dummy video driver; sound stays on the dummy driver.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -26,11 +28,23 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kuoppala-process-bench-XXXXXX")
 spinners=()
+xvfb_pid=
 cleanup() {
     for pid in "${spinners[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+video=dummy
+if [ "${KUOPPALA_BENCH_XVFB:-0}" = 1 ]; then
+    # A display of its own: Xvfb picks a free number and writes it to the pipe.
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    read -r -u "$display_fd" display_number
+    export DISPLAY=:$display_number
+    video=x11
+fi
 
 probe="$work/present_probe.so"
 c++ -O2 -shared -fPIC -o "$probe" "$root/bench/present_probe.cpp" -ldl
@@ -56,7 +70,7 @@ start() {
     rm -f "$log"
     (
         cd "$game"
-        export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KUOPPALA_DEVICE=sdl
+        export SDL_VIDEODRIVER=$video SDL_AUDIODRIVER=dummy KUOPPALA_DEVICE=sdl
         export KUOPPALA_INPUT="$work/input.script" KUOPPALA_PRESENT_LOG="$log" LD_PRELOAD="$probe"
         if [ -n "$cores" ]; then
             exec taskset -c "$cores" "./$program" >/dev/null 2>&1
@@ -74,7 +88,7 @@ cpu_ticks() {  # utime + stime of a running process, in clock ticks
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 minmax() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
 
-echo "Kuoppala whole-process figures ($(nproc) cores, $(uname -r), SDL dummy drivers)"
+echo "Kuoppala whole-process figures ($(nproc) cores, $(uname -r), SDL video $video, audio dummy)"
 echo
 
 # ---- 1. start-up to the first presented frame

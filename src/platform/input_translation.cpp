@@ -45,8 +45,8 @@ ScanCode keypad_scan_code(PhysicalKey key) {
     }
 }
 
-// What a key press puts in the queue; empty for keys whose character comes as text input and
-// for keys that have no code at all.
+}  // namespace
+
 std::string key_code(const KeyPress& press) {
     switch (press.key) {
         case PhysicalKey::enter:
@@ -108,8 +108,6 @@ std::string key_code(const KeyPress& press) {
             return {};
     }
 }
-
-}  // namespace
 
 void translate_key_press(InputState& input, const KeyPress& press) {
     ++input.keyboard.press_count;

@@ -2,6 +2,7 @@
 // backend turns SDL events into these neutral events; the headless script player produces the
 // same events; both feed them here, so scripts exercise the real key mapping.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "platform/input.h"
@@ -26,6 +27,10 @@ struct KeyPress {
     bool num_lock = false;  // the Num Lock state carried by the event
     bool repeat = false;    // an auto-repeat of a held key
 };
+
+// What a key press puts in the queue itself; empty for keys whose character comes as text input
+// and for keys that have no code at all.
+std::string key_code(const KeyPress& press);
 
 // A key went down: counts the press and queues its code (control characters, NUL + scan code)
 // when the key has one that does not come from text input. A full queue drops the key.

@@ -6,60 +6,21 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
-#include "platform/input.h"
+#include "platform/input_translation.h"
 
 namespace kuoppala {
 
 namespace {
 
-// The key whose press queues `code` itself, if any.
+// The key whose press queues `code` itself, if any: the translation's own mapping read
+// backwards, the keys of the main block before the keypad's.
 std::optional<PhysicalKey> key_of_code(std::string_view code) {
     if (code.empty()) return PhysicalKey::shift;
-    if (code.size() == 1) {
-        switch (code[0]) {
-            case '\r':
-                return PhysicalKey::enter;
-            case '\x1b':
-                return PhysicalKey::escape;
-            case '\b':
-                return PhysicalKey::backspace;
-            case '\t':
-                return PhysicalKey::tab;
-            default:
-                return std::nullopt;
-        }
+    for (int k = 0; k <= static_cast<int>(PhysicalKey::kp_enter); ++k) {
+        const auto key = static_cast<PhysicalKey>(k);
+        if (key_code(KeyPress{key}) == code) return key;
     }
-    if (code.size() != 2 || code[0] != '\0') return std::nullopt;
-    const int scan = static_cast<unsigned char>(code[1]);
-    if (scan >= static_cast<int>(ScanCode::f1) && scan < static_cast<int>(ScanCode::f1) + 10)
-        return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::f1) + scan -
-                                        static_cast<int>(ScanCode::f1));
-    switch (static_cast<ScanCode>(scan)) {
-        case ScanCode::home:
-            return PhysicalKey::home;
-        case ScanCode::up:
-            return PhysicalKey::up;
-        case ScanCode::page_up:
-            return PhysicalKey::page_up;
-        case ScanCode::left:
-            return PhysicalKey::left;
-        case ScanCode::keypad_centre:
-            return PhysicalKey::kp5;
-        case ScanCode::right:
-            return PhysicalKey::right;
-        case ScanCode::end:
-            return PhysicalKey::end;
-        case ScanCode::down:
-            return PhysicalKey::down;
-        case ScanCode::page_down:
-            return PhysicalKey::page_down;
-        case ScanCode::insert:
-            return PhysicalKey::insert;
-        case ScanCode::del:
-            return PhysicalKey::del;
-        default:
-            return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 // A character typed as text: every byte from the blank up but 0x7F, whose glyph is no key.
