@@ -188,8 +188,9 @@ TEST(HeadlessFeed, typed_codes_come_back_through_the_translation) {
         device->input.keyboard.keys.clear();
     }
     EXPECT_EQ(seen, codes);
-    for (const char* untypable : {"\x01", "\x7f", std::string(1, '\0').c_str(), "ab"})
-        EXPECT_THROW(key_strokes({untypable}), std::invalid_argument) << untypable;
+    const std::string untypable[] = {"\x01", "\x7f", std::string(1, '\0'), "ab"};
+    for (const std::string& code : untypable)
+        EXPECT_THROW(key_strokes({code}), std::invalid_argument) << code;
 }
 
 TEST(HeadlessFeed, fed_keys_are_timed_from_the_last_queued_and_the_queue_holds_fifteen) {
