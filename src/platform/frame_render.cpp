@@ -244,12 +244,22 @@ void render_rgb_into(const Frame& frame, const PresentOptions& options,
     width = surface_width;
     height = surface_height;
     rgb.resize(static_cast<std::size_t>(width) * height);
+    render_rgb_rows(frame, options, rgb.data(), 0, height);
+}
+
+void render_rgb_rows(const Frame& frame, const PresentOptions& options, std::uint32_t* rgb, int y0,
+                     int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, surface_height);
+    if (y0 >= y1) return;
+    const int width = surface_width;
     const GraphicsUnderlay underlay(frame, options.blink_on);
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = palette_rgb[frame.pixels[i] & 15];
+    for (std::size_t i = static_cast<std::size_t>(y0) * width; i < std::size_t(y1) * width; ++i)
+        rgb[i] = palette_rgb[frame.pixels[i] & 15];
     if (underlay.cursor) {
         const std::uint32_t colour = palette_rgb[frame.text_cursor_colour & 15];
-        for (int y = underlay.cursor_y0; y < underlay.cursor_y0 + 2; ++y)
-            std::fill_n(rgb.data() + y * width + underlay.cursor_x0, cell_width_px, colour);
+        for (int y = std::max(underlay.cursor_y0, y0); y < std::min(underlay.cursor_y0 + 2, y1); ++y)
+            std::fill_n(rgb + y * width + underlay.cursor_x0, cell_width_px, colour);
     }
 
     const MouseState* mouse = options.mouse;
@@ -257,10 +267,10 @@ void render_rgb_into(const Frame& frame, const PresentOptions& options,
         const std::array<std::uint16_t, 32>& shape =
             mouse->shape_set ? mouse->shape : default_arrow;
         const int left = mouse->x - (mouse->shape_set ? mouse->hot_x : 0);
-        const int top = mouse->y - (mouse->shape_set ? mouse->hot_y : 0);
+        const int top = pointer_top(*mouse);
         for (int row = 0; row < 16; ++row) {
             const int y = top + row;
-            if (y < 0 || y >= height) continue;
+            if (y < y0 || y >= y1) continue;
             for (int column = 0; column < 16; ++column) {
                 const int x = left + column;
                 if (x < 0 || x >= width) continue;

@@ -33,6 +33,16 @@ std::vector<std::uint32_t> render_rgb(const Frame& frame, const PresentOptions& 
 void render_rgb_into(const Frame& frame, const PresentOptions& options,
                      std::vector<std::uint32_t>& rgb, int& width, int& height);
 
+// Rows [y0, y1) of the graphics screen's presented picture into `rgb`, a 640x480 picture: a
+// caller that keeps its picture from frame to frame draws again only the rows that changed.
+void render_rgb_rows(const Frame& frame, const PresentOptions& options, std::uint32_t* rgb, int y0,
+                     int y1);
+
+// The rows of the graphics screen the pointer covers when drawn at `mouse` (16 from its top).
+inline int pointer_top(const MouseState& mouse) {
+    return mouse.y - (mouse.shape_set ? mouse.hot_y : 0);
+}
+
 // Shots: ".png" an 8-bit indexed PNG of render_indexed with the 16-colour palette; ".txt" the
 // character grid as UTF-8 lines. Throws std::runtime_error when the file cannot be written.
 void write_shot(const Frame& frame, const std::string& path);

@@ -590,6 +590,7 @@ void SdlDevice::present(bool force) {
     }
     const int phase = blink_phase(now);
     if (!changed && phase == presenter_.presented_phase() && !window_dirty_) return;
+    if (window_dirty_) presenter_.repaint_all();
     presenter_.draw(frame(), pointer, phase);
     last_present_s_ = now;
     window_dirty_ = false;

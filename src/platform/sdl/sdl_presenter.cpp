@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/font8x16.h"
+
 namespace kuoppala {
 
 namespace {
@@ -23,8 +25,28 @@ bool frame_uses_blink(const Frame& frame) {
                        [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
-}  // namespace
+// Rows [y0, y1) of a picture `width` pixels wide, each pixel k times across and each row k times
+// down, into `out` (row y0 at its top, `pitch` bytes a row).
+void enlarge_rows(const std::uint32_t* rgb, int width, int y0, int y1, int k, std::uint8_t* out,
+                  int pitch) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * k * 4;
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* first = out + static_cast<std::size_t>(y - y0) * k * pitch;
+        auto* row = reinterpret_cast<std::uint32_t*>(first);
+        const std::uint32_t* in = rgb + static_cast<std::size_t>(y) * width;
+        if (k == 1) {
+            std::memcpy(row, in, row_bytes);
+        } else if (k == 2) {
+            // The usual case, in a loop the compiler turns into wide moves.
+            for (int x = 0; x < width; ++x) row[2 * x] = row[2 * x + 1] = in[x];
+        } else {
+            for (int x = 0; x < width; ++x) std::fill_n(row + x * k, k, in[x]);
+        }
+        for (int r = 1; r < k; ++r) std::memcpy(first + r * pitch, first, row_bytes);
+    }
+}
 
+}  // namespace
 
 bool SdlPresenter::changed(const Frame& current, const MouseState* pointer) const {
     if (!shown_valid_) return true;
@@ -48,15 +70,42 @@ bool SdlPresenter::changed(const Frame& current, const MouseState* pointer) cons
 
 void SdlPresenter::remember(const Frame& current, const MouseState* pointer) {
     Frame& shown = *shown_;
+    const bool rows_known =
+        shown_valid_ && current.mode == DisplayMode::graphics && shown.mode == current.mode;
+    if (rows_known) {
+        // Only the rows that differ are copied, and marked for the window surface.
+        for (int y = 0; y < surface_height; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * surface_width;
+            if (std::memcmp(current.pixels.data() + at, shown.pixels.data() + at,
+                            surface_width) == 0)
+                continue;
+            std::memcpy(shown.pixels.data() + at, current.pixels.data() + at, surface_width);
+            dirty_rows_[y] = true;
+        }
+        if (current.text_cursor_shown != shown.text_cursor_shown ||
+            current.text_cursor_row != shown.text_cursor_row ||
+            current.text_cursor_column != shown.text_cursor_column) {
+            mark_cursor_cell(shown);
+            mark_cursor_cell(current);
+        }
+        const bool visible = pointer != nullptr;
+        if (visible != shown_cursor_visible_ || (visible && !same_pointer(*pointer, shown_mouse_))) {
+            if (shown_cursor_visible_) mark_rows(pointer_top(shown_mouse_), pointer_top(shown_mouse_) + 16);
+            if (visible) mark_rows(pointer_top(*pointer), pointer_top(*pointer) + 16);
+        }
+    } else {
+        surface_valid_ = false;
+        if (current.mode == DisplayMode::graphics) {
+            shown.pixels = current.pixels;
+        } else {
+            shown.cells = current.cells;
+        }
+    }
     shown.mode = current.mode;
     shown.text_cursor_shown = current.text_cursor_shown;
     shown.text_cursor_row = current.text_cursor_row;
     shown.text_cursor_column = current.text_cursor_column;
-    if (current.mode == DisplayMode::graphics) {
-        shown.pixels = current.pixels;
-    } else {
-        shown.cells = current.cells;
-    }
+    shown.text_cursor_colour = current.text_cursor_colour;
     shown_valid_ = true;
     shown_uses_blink_ = frame_uses_blink(current);
     shown_cursor_visible_ = pointer != nullptr;
@@ -64,10 +113,21 @@ void SdlPresenter::remember(const Frame& current, const MouseState* pointer) {
     for (Layer& layer : layers_) layer.source_ready = layer.fitted_ready = false;
 }
 
+void SdlPresenter::mark_rows(int y0, int y1) {
+    for (int y = std::max(y0, 0); y < std::min(y1, surface_height); ++y) dirty_rows_[y] = true;
+}
+
+// The text cursor's cell on the graphics screen, wherever it stands.
+void SdlPresenter::mark_cursor_cell(const Frame& frame) {
+    const int row = std::clamp(frame.text_cursor_row, 1, text_rows_graphics);
+    mark_rows((row - 1) * cell_height_px, row * cell_height_px);
+}
+
 void SdlPresenter::forget_textures() {
     for (Layer& layer : layers_) {
         layer = Layer{};
     }
+    surface_valid_ = false;
     enlarged_.reset();
     enlarged_w_ = enlarged_h_ = 0;
 }
@@ -110,21 +170,7 @@ void SdlPresenter::render_layer(Layer& layer, const Frame& frame, const MouseSta
     } else if (k == 1) {
         SDL_UpdateTexture(layer.source.get(), nullptr, rgb_.data(), width * 4);
     } else if (SDL_LockTexture(layer.source.get(), nullptr, &pixels, &pitch) == 0) {
-        // Each pixel k times across, then the row k - 1 times more below it.
-        auto* out = static_cast<std::uint8_t*>(pixels);
-        const std::size_t row_bytes = static_cast<std::size_t>(width) * k * 4;
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* first = out + static_cast<std::size_t>(y) * k * pitch;
-            auto* row = reinterpret_cast<std::uint32_t*>(first);
-            const std::uint32_t* in = rgb_.data() + static_cast<std::size_t>(y) * width;
-            if (k == 2) {
-                // The usual case, in a loop the compiler turns into wide moves.
-                for (int x = 0; x < width; ++x) row[2 * x] = row[2 * x + 1] = in[x];
-            } else {
-                for (int x = 0; x < width; ++x) std::fill_n(row + x * k, k, in[x]);
-            }
-            for (int r = 1; r < k; ++r) std::memcpy(first + r * pitch, first, row_bytes);
-        }
+        enlarge_rows(rgb_.data(), width, 0, height, k, static_cast<std::uint8_t*>(pixels), pitch);
         SDL_UnlockTexture(layer.source.get());
     }
     layer.source_ready = layer.source != nullptr;
@@ -180,6 +226,12 @@ bool SdlPresenter::fit_layer(Layer& layer, const PictureRect& picture) {
 // Draws the shown picture in blink phase `phase` into the window, with black bars where it
 // leaves room for them, and presents it.
 void SdlPresenter::draw(const Frame& frame, const MouseState* pointer, int phase) {
+    if (draw_into_surface(frame, pointer, phase)) {
+        presented_phase_ = phase;
+        return;
+    }
+    // The renderer draws all of the window; the surface path starts afresh after it.
+    surface_valid_ = false;
     int output_w = 0, output_h = 0;
     SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
     const PictureRect picture = fit_picture(output_w, output_h);
@@ -209,6 +261,67 @@ void SdlPresenter::draw(const Frame& frame, const MouseState* pointer, int phase
     }
     SDL_RenderPresent(renderer_);
     presented_phase_ = phase;
+}
+
+// The software renderer's window surface, drawn by hand: a graphics screen enlarged by whole
+// pixels, only its changed rows once the surface holds the previous picture, sent to the window
+// system as those rows alone. False where this does not apply (the renderer draws instead).
+bool SdlPresenter::draw_into_surface(const Frame& frame, const MouseState* pointer, int phase) {
+    if (!software_renderer_ || frame.mode != DisplayMode::graphics) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
+    const PictureRect picture = fit_picture(surface->w, surface->h);
+    const int k = picture.w / surface_width;
+    if (k < 1 || picture.w != k * surface_width || picture.h != k * surface_height) return false;
+
+    PresentOptions options;
+    options.blink_on = phase == 1;
+    options.nine_pixel_cells = true;
+    options.mouse = pointer;
+    const bool whole = !surface_valid_ || surface != drawn_surface_ || surface->w != drawn_w_ ||
+                       surface->h != drawn_h_ || rgb_.size() != std::size_t(surface_width) * surface_height;
+    if (!whole && phase != drawn_phase_ && frame.text_cursor_shown) mark_cursor_cell(frame);
+    rgb_.resize(static_cast<std::size_t>(surface_width) * surface_height);
+
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    auto at_row = [&](int y) {
+        return pixels + static_cast<std::size_t>(picture.y + y * k) * surface->pitch +
+               static_cast<std::size_t>(picture.x) * 4;
+    };
+    rects_.clear();
+    if (whole) {
+        if (picture.w != surface->w || picture.h != surface->h) SDL_FillRect(surface, nullptr, 0);
+        render_rgb_rows(frame, options, rgb_.data(), 0, surface_height);
+        enlarge_rows(rgb_.data(), surface_width, 0, surface_height, k, at_row(0), surface->pitch);
+    } else {
+        for (int y = 0; y < surface_height;) {
+            if (!dirty_rows_[y]) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            while (end < surface_height && dirty_rows_[end]) ++end;
+            render_rgb_rows(frame, options, rgb_.data(), y, end);
+            enlarge_rows(rgb_.data(), surface_width, y, end, k, at_row(y), surface->pitch);
+            rects_.push_back(SDL_Rect{picture.x, picture.y + y * k, picture.w, (end - y) * k});
+            y = end;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        SDL_UpdateWindowSurface(window);
+    } else if (!rects_.empty()) {
+        SDL_UpdateWindowSurfaceRects(window, rects_.data(), static_cast<int>(rects_.size()));
+    }
+    std::fill(dirty_rows_.begin(), dirty_rows_.end(), false);
+    surface_valid_ = true;
+    drawn_surface_ = surface;
+    drawn_w_ = surface->w;
+    drawn_h_ = surface->h;
+    drawn_phase_ = phase;
+    return true;
 }
 
 }  // namespace kuoppala

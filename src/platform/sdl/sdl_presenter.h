@@ -1,6 +1,9 @@
 // The picture in the real window: the frame as the window last showed it, one ready texture
 // per blink phase (the frame as render_rgb draws it, enlarged to the window), and drawing it
-// with black bars where the window leaves room. The device decides when to look and present.
+// with black bars where the window leaves room. With SDL's software renderer a graphics screen
+// enlarged by whole pixels is drawn straight into the window's own surface instead, and only
+// the rows that changed since the last present are drawn and sent to the window system.
+// The device decides when to look and present.
 #pragma once
 #include <SDL.h>
 
@@ -32,6 +35,8 @@ public:
     void forget_textures();
     // Whatever the frame holds, the next look finds it changed.
     void forget_shown() { shown_valid_ = false; }
+    // The window lost what it showed (exposed, resized): the next draw draws all of it.
+    void repaint_all() { surface_valid_ = false; }
 
     // Whether `frame`, with the pointer drawn at `pointer` (or none), differs from what the
     // window shows; remember() takes it as what the window shows from now on.
@@ -63,6 +68,9 @@ private:
                       const PictureRect& picture);
     SDL_Texture* target_texture(Texture& texture, int& w, int& h, int want_w, int want_h);
     bool fit_layer(Layer& layer, const PictureRect& picture);
+    bool draw_into_surface(const Frame& frame, const MouseState* pointer, int phase);
+    void mark_rows(int y0, int y1);
+    void mark_cursor_cell(const Frame& frame);
 
     SDL_Renderer* renderer_ = nullptr;
     bool software_renderer_ = false;
@@ -77,6 +85,15 @@ private:
     int presented_phase_ = -1;
     bool shown_cursor_visible_ = false;
     MouseState shown_mouse_;
+
+    // The window surface's picture, when the last draw went there: the rows of the screen
+    // that changed since (remember() marks them), the surface and blink phase drawn.
+    std::vector<bool> dirty_rows_ = std::vector<bool>(surface_height, false);
+    bool surface_valid_ = false;
+    SDL_Surface* drawn_surface_ = nullptr;
+    int drawn_w_ = 0, drawn_h_ = 0;
+    int drawn_phase_ = -1;
+    std::vector<SDL_Rect> rects_;  // scratch: the changed rows' rectangles in the window
 };
 
 }  // namespace kuoppala
