@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/headless/headless_device.h"
-#include "platform/key_strokes.h"
 #include "editor/editor_state.h"
 #include "editor/tools.h"
+#include "platform/headless/headless_device.h"
+#include "platform/key_strokes.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

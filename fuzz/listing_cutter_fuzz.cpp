@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_mode(*screen, 12);
     set_mode(*screen, 0);
     // Tick everything, untick the second entry, save under a name.
-    fuzzing::type_keys(*device, {"k", extended_key(ScanCode::down), " ", "\x1b", "l", "i", "s",
-                                 "t", "a", ".", "d", "a", "t", "\r"});
+    fuzzing::type_keys(*device, {"k", extended_key(ScanCode::down), " ", "\x1b", "l", "i", "s", "t",
+                                 "a", ".", "d", "a", "t", "\r"});
     bool saved = false;
     try {
         run_course_list_editor(*screen, "");

@@ -134,7 +134,8 @@ void check_editor_load(World& w) {
     auto state = std::make_unique<EditorState>(*w.editor_state);
     const EditorState* snapshot_before = w.editor_state.get();
 
-    fuzzing::type_keys(*w.device, {"r", "\r", "#"});  // the name, Enter, and a key for a failure's message
+    fuzzing::type_keys(*w.device,
+                       {"r", "\r", "#"});  // the name, Enter, and a key for a failure's message
     try {
         load_course(screen, *state);
     } catch (const ProgramExit& exit) {

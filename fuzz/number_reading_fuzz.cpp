@@ -77,7 +77,8 @@ void check_start_up(const std::string& command_line) {
     set_mode(*screen, 0);
     auto game = std::make_unique<GameState>();
     game->command_line = command_line;
-    fuzzing::type_keys(*device, {"1", "\r"});  // one player (and "not k" to the statistics question)
+    fuzzing::type_keys(*device,
+                       {"1", "\r"});  // one player (and "not k" to the statistics question)
     try {
         const Stage next = game_start_up(*screen, *game);
         if (next == Stage::begin_turn) {

@@ -258,7 +258,8 @@ void render_rgb_rows(const Frame& frame, const PresentOptions& options, std::uin
         rgb[i] = palette_rgb[frame.pixels[i] & 15];
     if (underlay.cursor) {
         const std::uint32_t colour = palette_rgb[frame.text_cursor_colour & 15];
-        for (int y = std::max(underlay.cursor_y0, y0); y < std::min(underlay.cursor_y0 + 2, y1); ++y)
+        for (int y = std::max(underlay.cursor_y0, y0); y < std::min(underlay.cursor_y0 + 2, y1);
+             ++y)
             std::fill_n(rgb + y * width + underlay.cursor_x0, cell_width_px, colour);
     }
 

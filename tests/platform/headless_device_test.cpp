@@ -21,7 +21,7 @@ using testing::read_file_text;
 using testing::ScratchDir;
 
 std::unique_ptr<HeadlessDevice> device_with(const std::string& script_text, LocalTime start = {},
-                                    const std::string& sound_log = "") {
+                                            const std::string& sound_log = "") {
     HeadlessOptions options;
     options.script = parse_script(script_text);
     options.start_time = start;

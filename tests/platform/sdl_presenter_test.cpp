@@ -64,7 +64,8 @@ struct Window {
 }
 
 TEST(SdlPresenter, the_surface_holds_the_picture_after_every_kind_of_change) {
-    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 1000}, std::pair{1400, 960}}) {
+    for (const auto& [w, h] :
+         {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 1000}, std::pair{1400, 960}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Window window(w, h);
         ASSERT_NE(window.renderer, nullptr) << SDL_GetError();
@@ -87,7 +88,8 @@ TEST(SdlPresenter, the_surface_holds_the_picture_after_every_kind_of_change) {
         EXPECT_TRUE(shows(window.window, *frame, nullptr, true));
 
         // A few rows, the last one among them; then the pointer comes.
-        for (int x = 0; x < 640; ++x) frame->pixels[101 * 640 + x] = frame->pixels[479 * 640 + x] = 4;
+        for (int x = 0; x < 640; ++x)
+            frame->pixels[101 * 640 + x] = frame->pixels[479 * 640 + x] = 4;
         present(nullptr, 1);
         EXPECT_TRUE(shows(window.window, *frame, nullptr, true));
         present(&mouse, 1);

@@ -11,8 +11,8 @@
 namespace kuoppala {
 namespace {
 
-using testing::HeadlessScreen;
 using testing::graphics_screen;
+using testing::HeadlessScreen;
 using testing::row_text;
 
 void expect_error_5(const std::function<void()>& operation) {

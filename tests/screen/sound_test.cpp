@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_screen.h"
 #include "screen/run_error.h"
+#include "support/test_screen.h"
 
 namespace kuoppala {
 namespace {
-
 
 struct Sound : ::testing::Test {
     testing::HeadlessScreen headless;

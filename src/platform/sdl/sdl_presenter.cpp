@@ -75,11 +75,10 @@ void SdlPresenter::remember(const Frame& current, const MouseState* pointer) {
     if (rows_known) {
         // Only the rows that differ are copied, and marked for the window surface.
         for (int y = 0; y < surface_height; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * surface_width;
-            if (std::memcmp(current.pixels.data() + at, shown.pixels.data() + at,
-                            surface_width) == 0)
-                continue;
-            std::memcpy(shown.pixels.data() + at, current.pixels.data() + at, surface_width);
+            const std::uint8_t* now = current.pixels.data() + std::size_t(y) * surface_width;
+            std::uint8_t* before = shown.pixels.data() + std::size_t(y) * surface_width;
+            if (std::memcmp(now, before, surface_width) == 0) continue;
+            std::memcpy(before, now, surface_width);
             dirty_rows_[y] = true;
         }
         if (current.text_cursor_shown != shown.text_cursor_shown ||
@@ -89,8 +88,10 @@ void SdlPresenter::remember(const Frame& current, const MouseState* pointer) {
             mark_cursor_cell(current);
         }
         const bool visible = pointer != nullptr;
-        if (visible != shown_cursor_visible_ || (visible && !same_pointer(*pointer, shown_mouse_))) {
-            if (shown_cursor_visible_) mark_rows(pointer_top(shown_mouse_), pointer_top(shown_mouse_) + 16);
+        if (visible != shown_cursor_visible_ ||
+            (visible && !same_pointer(*pointer, shown_mouse_))) {
+            if (shown_cursor_visible_)
+                mark_rows(pointer_top(shown_mouse_), pointer_top(shown_mouse_) + 16);
             if (visible) mark_rows(pointer_top(*pointer), pointer_top(*pointer) + 16);
         }
     } else {
@@ -155,8 +156,8 @@ void SdlPresenter::render_layer(Layer& layer, const Frame& frame, const MouseSta
     const int k = enlargement_for(picture, width, height);
     if (layer.source == nullptr || width * k != layer.source_w || height * k != layer.source_h) {
         layer.source.reset();
-        layer.source = make_texture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, width * k, height * k);
+        layer.source = make_texture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    width * k, height * k);
         layer.source_w = width * k;
         layer.source_h = height * k;
     }
@@ -177,11 +178,12 @@ void SdlPresenter::render_layer(Layer& layer, const Frame& frame, const MouseSta
     layer.fitted_ready = false;
 }
 
-SDL_Texture* SdlPresenter::target_texture(Texture& texture, int& w, int& h, int want_w, int want_h) {
+SDL_Texture* SdlPresenter::target_texture(Texture& texture, int& w, int& h, int want_w,
+                                          int want_h) {
     if (texture != nullptr && w == want_w && h == want_h) return texture.get();
     texture.reset();
-    texture = make_texture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, want_w,
-                           want_h);
+    texture =
+        make_texture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, want_w, want_h);
     w = want_w;
     h = want_h;
     return texture.get();
@@ -280,7 +282,8 @@ bool SdlPresenter::draw_into_surface(const Frame& frame, const MouseState* point
     options.nine_pixel_cells = true;
     options.mouse = pointer;
     const bool whole = !surface_valid_ || surface != drawn_surface_ || surface->w != drawn_w_ ||
-                       surface->h != drawn_h_ || rgb_.size() != std::size_t(surface_width) * surface_height;
+                       surface->h != drawn_h_ ||
+                       rgb_.size() != std::size_t(surface_width) * surface_height;
     if (!whole && phase != drawn_phase_ && frame.text_cursor_shown) mark_cursor_cell(frame);
     rgb_.resize(static_cast<std::size_t>(surface_width) * surface_height);
 
