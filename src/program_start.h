@@ -1,7 +1,7 @@
 // What both programs do first, before their layers take over: read the settings from the
-// environment once, give the file module its test switches and make the device. A setting that cannot be used (or a device
-// that cannot be made) ends the program before anything is shown, with a line on standard
-// error and status 2.
+// environment once, give the file module its test switches and make the device. A setting that
+// cannot be used (or a device that cannot be made) ends the program before anything is shown,
+// with a line on standard error and status 2.
 #pragma once
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The device the settings ask for: the backend, its input script, a fixed start time of the
-// clock of day, the sound log, and the window's scale and fullscreen. A bad setting is reported and ends
-// the program with status 2 before anything is shown.
+// clock of day, the sound log, and the window's scale and fullscreen. A bad setting is reported
+// and ends the program with status 2 before anything is shown.
 #include "platform/device_factory.h"
 
 #include <cstdio>
@@ -96,10 +96,6 @@ std::unique_ptr<Device> make_device(const std::string& program_name, const Setti
 
     SdlOptions options;
     options.title = program_name;
-    // Both programs end on a text screen worth reading (the game's statistics, the editor's
-    // farewell and how to play a new list); a user who started them from a menu has no other
-    // place to read it.
-    options.hold_final_text_screen = true;
     options.script = std::move(script);
     options.start_time = start_time;
     options.sound_log_path = settings.sound_log;

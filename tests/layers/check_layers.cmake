@@ -1,5 +1,5 @@
 # The layers point one way: game and editor -> course -> screen -> platform, the backends beside
-# the platform's neutral core and seen only by the programs' layers; only the sdl backend
+# the platform's neutral core and seen only by the mains (and tests); only the sdl backend
 # includes SDL, only the backends libpng. Checked twice over:
 #   - the build: every source of src/ and of the layer tests in compile_commands.json compiles
 #     with the include roots of its own layer and the layers below it, and only the backends
@@ -22,15 +22,13 @@ set(allowed_kuoppala_platform kuoppala_platform)
 set(allowed_kuoppala_backends kuoppala_platform kuoppala_backends)
 set(allowed_kuoppala_screen kuoppala_platform kuoppala_screen)
 set(allowed_kuoppala_course kuoppala_platform kuoppala_screen kuoppala_course)
-set(allowed_kuoppala_game kuoppala_platform kuoppala_backends kuoppala_screen kuoppala_course
-    kuoppala_game)
-set(allowed_kuoppala_editor kuoppala_platform kuoppala_backends kuoppala_screen kuoppala_course
-    kuoppala_editor)
+set(allowed_kuoppala_game kuoppala_platform kuoppala_screen kuoppala_course kuoppala_game)
+set(allowed_kuoppala_editor kuoppala_platform kuoppala_screen kuoppala_course kuoppala_editor)
 set(allowed_platform_tests ${allowed_kuoppala_backends})
 set(allowed_screen_tests ${allowed_kuoppala_screen} kuoppala_backends)
 set(allowed_course_tests ${allowed_kuoppala_course} kuoppala_backends)
-set(allowed_game_tests ${allowed_kuoppala_game})
-set(allowed_editor_tests ${allowed_kuoppala_editor})
+set(allowed_game_tests ${allowed_kuoppala_game} kuoppala_backends)
+set(allowed_editor_tests ${allowed_kuoppala_editor} kuoppala_backends)
 # May compile with SDL's headers.
 set(sdl_targets kuoppala_backends platform_tests)
 

@@ -81,7 +81,7 @@ TEST(SdlPresenter, the_surface_holds_the_picture_after_every_kind_of_change) {
         mouse.y = 200;
 
         auto present = [&](const MouseState* pointer, int phase) {
-            if (presenter.changed(*frame, pointer)) presenter.remember(*frame, pointer);
+            presenter.take(*frame, pointer);
             presenter.draw(*frame, pointer, phase);
         };
         present(nullptr, 1);

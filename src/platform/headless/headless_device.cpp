@@ -9,6 +9,7 @@
 
 #include "platform/frame_render.h"
 #include "platform/local_time.h"
+#include "platform/pacing.h"
 #include "platform/program_exit.h"
 #include "platform/sound_log.h"
 
@@ -17,7 +18,7 @@ namespace kuoppala {
 namespace {
 
 constexpr std::int64_t ns_per_s = 1'000'000'000;
-constexpr std::int64_t poll_ns = 1'000'000;
+constexpr std::int64_t poll_ns = std::int64_t(IdleSchedule::poll_s * ns_per_s + 0.5);
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 // No single wait is longer than this (about 115 days); it keeps the clock far from overflow.
 constexpr double longest_wait_s = 1e7;
@@ -35,7 +36,6 @@ public:
         update_next_event();
         sound_log_ = open_sound_log(options.sound_log_path);
     }
-    ~VirtualDevice() override { close_sound_log(sound_log_); }
 
     void feed(const Script& events) override;
     void drop_input() override;
@@ -155,8 +155,7 @@ void VirtualDevice::sleep(double seconds) {
 
 void VirtualDevice::pause_passes(double passes) {
     if (!(passes > 0) || !std::isfinite(passes)) return;
-    // One pass lasts a microsecond.
-    now_ns_ += to_ns(passes * 1e-6);
+    now_ns_ += to_ns(passes * PauseDebt::pass_s);
     if (now_ns_ >= next_event_ns_) deliver();
 }
 

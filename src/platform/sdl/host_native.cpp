@@ -11,6 +11,8 @@ void sleep_s(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+namespace {
+
 // Video drivers without a window system (dummy, offscreen) get no events but the quit of a
 // signal, and SDL would look for them every millisecond: such a wait is slept out instead.
 bool events_only_from_signals() {
@@ -18,6 +20,8 @@ bool events_only_from_signals() {
     return driver != nullptr &&
            (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
+
+}  // namespace
 
 int wait_event(SDL_Event& event, int timeout_ms) {
     if (timeout_ms >= 0 && events_only_from_signals()) {

@@ -141,8 +141,9 @@ private:
     void present(bool force);
     // When the audio device, open while nothing sounds, is to be closed (infinity: never).
     double speaker_release_s() const {
-        return host::closes_idle_audio() && speaker_.is_open() ? quiet_from_s_ + speaker_linger_s
-                                                               : infinity;
+        return host::closes_idle_audio() && speaker_.is_open()
+                   ? std::max(sound_end_s_, bell_end_s_) + speaker_linger_s
+                   : infinity;
     }
     void release_idle_speaker(double now) {
         if (now >= speaker_release_s()) speaker_.release();
@@ -159,7 +160,7 @@ private:
     PauseDebt pause_debt_;
     double last_change_s_ = -infinity;  // when a present last found the picture changed
     double sound_end_s_ = 0;
-    double quiet_from_s_ = 0;  // when every sound queued so far, the bell too, has ended
+    double bell_end_s_ = 0;
 
     const Frame* frame_ = nullptr;
     Frame blank_frame_;
@@ -204,7 +205,6 @@ SdlDevice::~SdlDevice() {
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    close_sound_log(sound_log_);
 }
 
 void SdlDevice::attach(const Frame* frame) {
@@ -506,9 +506,7 @@ bool SdlDevice::wait_until(double deadline_s, bool end_when_used_up) {
         const double now = elapsed_s();
         if (now >= deadline_s) return false;
         release_idle_speaker(now);
-        double wake = std::min(deadline_s, speaker_release_s());
-        if (player_) wake = std::min(wake, player_->next_time_s());
-        if (presenter_.uses_blink()) wake = std::min(wake, next_blink_change(now));
+        double wake = std::min(deadline_s, next_due_s(now));
         if (window_dirty_ || blink_phase(now) != presenter_.presented_phase()) {
             wake = std::min(wake, last_look_s_ + frame_interval_s);
         }
@@ -583,11 +581,8 @@ void SdlDevice::present(bool force) {
     present_pending_ = false;
     last_look_s_ = now;
     const MouseState* pointer = pointer_drawn() ? &input.mouse : nullptr;
-    const bool changed = presenter_.changed(frame(), pointer);
-    if (changed) {
-        presenter_.remember(frame(), pointer);
-        last_change_s_ = now;
-    }
+    const bool changed = presenter_.take(frame(), pointer);
+    if (changed) last_change_s_ = now;
     const int phase = blink_phase(now);
     if (!changed && phase == presenter_.presented_phase() && !window_dirty_) return;
     if (window_dirty_) presenter_.repaint_all();
@@ -625,14 +620,13 @@ void SdlDevice::queue_tone(int frequency_hz, double duration_s) {
     const double now = elapsed_s();
     const double start = std::max(now, sound_end_s_);
     sound_end_s_ = start + duration_s;
-    quiet_from_s_ = std::max(quiet_from_s_, sound_end_s_);
     log_tone(sound_log_, start, frequency_hz, duration_s);
     speaker_.play(frequency_hz, duration_s);
 }
 
 void SdlDevice::stop_sound() {
     sound_end_s_ = std::min(sound_end_s_, elapsed_s());
-    quiet_from_s_ = sound_end_s_;
+    bell_end_s_ = std::min(bell_end_s_, elapsed_s());
     speaker_.stop();
 }
 
@@ -662,7 +656,7 @@ bool SdlDevice::final_screen_answered() const {
 // The bell is mixed over the tone queue and does not delay it.
 void SdlDevice::bell() {
     log_bell(sound_log_, elapsed_s());
-    quiet_from_s_ = std::max(quiet_from_s_, elapsed_s() + bell_duration_s);
+    bell_end_s_ = elapsed_s() + bell_duration_s;
     speaker_.ring_bell();
 }
 

@@ -20,9 +20,10 @@ struct SdlOptions {
     std::optional<LocalTime> start_time;
     std::string sound_log_path;  // KUOPPALA_SOUND_LOG; empty: none
     // A program that ends on the character screen with its window open keeps the window up,
-    // showing that screen, until a key or a close, so a player started from a launcher can read
-    // the last screen (the statistics). Not with a script.
-    bool hold_final_text_screen = false;
+    // showing that screen, until a key or a close: both programs end on a text worth reading
+    // (the game's statistics, the editor's farewell), and a user who started them from a menu
+    // has no other place to read it. Not with a script.
+    bool hold_final_text_screen = true;
 };
 
 std::unique_ptr<Device> make_sdl_device(const SdlOptions& options);

@@ -18,6 +18,13 @@ bool same_pointer(const MouseState& a, const MouseState& b) {
            a.hot_x == b.hot_x && a.hot_y == b.hot_y;
 }
 
+// Whether the text cursor is drawn alike in both.
+bool same_text_cursor(const Frame& a, const Frame& b) {
+    return a.text_cursor_shown == b.text_cursor_shown && a.text_cursor_row == b.text_cursor_row &&
+           a.text_cursor_column == b.text_cursor_column &&
+           a.text_cursor_colour == b.text_cursor_colour;
+}
+
 bool frame_uses_blink(const Frame& frame) {
     if (frame.text_cursor_shown) return true;
     if (frame.mode != DisplayMode::character) return false;
@@ -48,31 +55,19 @@ void enlarge_rows(const std::uint32_t* rgb, int width, int y0, int y1, int k, st
 
 }  // namespace
 
-bool SdlPresenter::changed(const Frame& current, const MouseState* pointer) const {
-    if (!shown_valid_) return true;
-    const Frame& shown = *shown_;
-    if (current.mode != shown.mode || current.text_cursor_shown != shown.text_cursor_shown ||
-        current.text_cursor_row != shown.text_cursor_row ||
-        current.text_cursor_column != shown.text_cursor_column) {
-        return true;
-    }
-    if (current.mode == DisplayMode::graphics) {
-        if (std::memcmp(current.pixels.data(), shown.pixels.data(), current.pixels.size()) != 0)
-            return true;
-    } else if (std::memcmp(current.cells.data(), shown.cells.data(),
-                           current.cells.size() * sizeof(TextCell)) != 0) {
-        return true;
-    }
-    const bool visible = pointer != nullptr;
-    if (visible != shown_cursor_visible_) return true;
-    return visible && !same_pointer(*pointer, shown_mouse_);
-}
-
-void SdlPresenter::remember(const Frame& current, const MouseState* pointer) {
+bool SdlPresenter::take(const Frame& current, const MouseState* pointer) {
     Frame& shown = *shown_;
-    const bool rows_known =
-        shown_valid_ && current.mode == DisplayMode::graphics && shown.mode == current.mode;
-    if (rows_known) {
+    const bool same_kind = shown_valid_ && current.mode == shown.mode;
+    const bool graphics = current.mode == DisplayMode::graphics;
+    bool changed = !same_kind;
+    if (!same_kind) {
+        surface_valid_ = false;
+        if (graphics) {
+            shown.pixels = current.pixels;
+        } else {
+            shown.cells = current.cells;
+        }
+    } else if (graphics) {
         // Only the rows that differ are copied, and marked for the window surface.
         for (int y = 0; y < surface_height; ++y) {
             const std::uint8_t* now = current.pixels.data() + std::size_t(y) * surface_width;
@@ -80,28 +75,30 @@ void SdlPresenter::remember(const Frame& current, const MouseState* pointer) {
             if (std::memcmp(now, before, surface_width) == 0) continue;
             std::memcpy(before, now, surface_width);
             dirty_rows_[y] = true;
+            changed = true;
         }
-        if (current.text_cursor_shown != shown.text_cursor_shown ||
-            current.text_cursor_row != shown.text_cursor_row ||
-            current.text_cursor_column != shown.text_cursor_column) {
+    } else if (std::memcmp(current.cells.data(), shown.cells.data(),
+                           current.cells.size() * sizeof(TextCell)) != 0) {
+        shown.cells = current.cells;
+        changed = true;
+    }
+    if (!same_text_cursor(current, shown)) {
+        if (same_kind && graphics) {
             mark_cursor_cell(shown);
             mark_cursor_cell(current);
         }
-        const bool visible = pointer != nullptr;
-        if (visible != shown_cursor_visible_ ||
-            (visible && !same_pointer(*pointer, shown_mouse_))) {
+        changed = true;
+    }
+    const bool visible = pointer != nullptr;
+    if (visible != shown_cursor_visible_ || (visible && !same_pointer(*pointer, shown_mouse_))) {
+        if (same_kind && graphics) {
             if (shown_cursor_visible_)
                 mark_rows(pointer_top(shown_mouse_), pointer_top(shown_mouse_) + 16);
             if (visible) mark_rows(pointer_top(*pointer), pointer_top(*pointer) + 16);
         }
-    } else {
-        surface_valid_ = false;
-        if (current.mode == DisplayMode::graphics) {
-            shown.pixels = current.pixels;
-        } else {
-            shown.cells = current.cells;
-        }
+        changed = true;
     }
+    if (!changed) return false;
     shown.mode = current.mode;
     shown.text_cursor_shown = current.text_cursor_shown;
     shown.text_cursor_row = current.text_cursor_row;
@@ -109,9 +106,10 @@ void SdlPresenter::remember(const Frame& current, const MouseState* pointer) {
     shown.text_cursor_colour = current.text_cursor_colour;
     shown_valid_ = true;
     shown_uses_blink_ = frame_uses_blink(current);
-    shown_cursor_visible_ = pointer != nullptr;
-    if (pointer != nullptr) shown_mouse_ = *pointer;
+    shown_cursor_visible_ = visible;
+    if (visible) shown_mouse_ = *pointer;
     for (Layer& layer : layers_) layer.source_ready = layer.fitted_ready = false;
+    return true;
 }
 
 void SdlPresenter::mark_rows(int y0, int y1) {
@@ -223,8 +221,6 @@ bool SdlPresenter::fit_layer(Layer& layer, const PictureRect& picture) {
     return ok;
 }
 
-// Presents when a frame interval has passed (or at once when forced) and the picture, its blink
-// phase or the window changed since the last present. The graphics screen opens the window.
 // Draws the shown picture in blink phase `phase` into the window, with black bars where it
 // leaves room for them, and presents it.
 void SdlPresenter::draw(const Frame& frame, const MouseState* pointer, int phase) {
@@ -281,9 +277,9 @@ bool SdlPresenter::draw_into_surface(const Frame& frame, const MouseState* point
     options.blink_on = phase == 1;
     options.nine_pixel_cells = true;
     options.mouse = pointer;
+    // The renderer's pictures share rgb_; after one of them the surface is drawn whole.
     const bool whole = !surface_valid_ || surface != drawn_surface_ || surface->w != drawn_w_ ||
-                       surface->h != drawn_h_ ||
-                       rgb_.size() != std::size_t(surface_width) * surface_height;
+                       surface->h != drawn_h_;
     if (!whole && phase != drawn_phase_ && frame.text_cursor_shown) mark_cursor_cell(frame);
     rgb_.resize(static_cast<std::size_t>(surface_width) * surface_height);
 

@@ -38,16 +38,15 @@ public:
     // The window lost what it showed (exposed, resized): the next draw draws all of it.
     void repaint_all() { surface_valid_ = false; }
 
-    // Whether `frame`, with the pointer drawn at `pointer` (or none), differs from what the
-    // window shows; remember() takes it as what the window shows from now on.
-    bool changed(const Frame& frame, const MouseState* pointer) const;
-    void remember(const Frame& frame, const MouseState* pointer);
+    // Takes `frame`, with the pointer drawn at `pointer` (or none), as what the window is to
+    // show; false when it is what the window shows already.
+    bool take(const Frame& frame, const MouseState* pointer);
     // Whether what is shown has blinking characters or the text cursor.
     bool uses_blink() const { return shown_uses_blink_; }
     // The blink phase last drawn (0 blinking things hidden, 1 shown), -1 before the first.
     int presented_phase() const { return presented_phase_; }
 
-    // Draws the remembered picture in blink phase `phase` and presents it.
+    // Draws the taken picture in blink phase `phase` and presents it.
     void draw(const Frame& frame, const MouseState* pointer, int phase);
 
 private:
@@ -74,7 +73,7 @@ private:
 
     SDL_Renderer* renderer_ = nullptr;
     bool software_renderer_ = false;
-    Layer layers_[2];  // by blink phase: 0 off, 1 on
+    Layer layers_[2];   // by blink phase: 0 off, 1 on
     Texture enlarged_;  // scratch: enlarged by whole pixels before smoothing
     int enlarged_w_ = 0, enlarged_h_ = 0;
     std::vector<std::uint32_t> rgb_;  // render_rgb's picture, kept from frame to frame
@@ -87,7 +86,7 @@ private:
     MouseState shown_mouse_;
 
     // The window surface's picture, when the last draw went there: the rows of the screen
-    // that changed since (remember() marks them), the surface and blink phase drawn.
+    // that changed since (take() marks them), the surface and blink phase drawn.
     std::vector<bool> dirty_rows_ = std::vector<bool>(surface_height, false);
     bool surface_valid_ = false;
     SDL_Surface* drawn_surface_ = nullptr;
