@@ -27,11 +27,8 @@ inline void check(bool condition, const char* what, const std::string& detail = 
     if (!condition) fail(what, detail);
 }
 
-// The headless device, typed to from the fuzz input through the real key translation and its
-// virtual clock (keys 50 ms apart, as a user types them).
-inline std::unique_ptr<HeadlessDevice> make_fuzz_device() {
-    return make_headless_device(HeadlessOptions{});
-}
+// The targets type to the headless device (make_headless_device with no script) through the
+// real key translation and its virtual clock, keys 50 ms apart as a user types them.
 
 // Starts typing `keys` (queue codes, see key_strokes) from now on; what an earlier run left
 // untyped or unread is dropped.
@@ -48,6 +45,13 @@ inline bool input_used_up(const HeadlessDevice& device) {
 // The program asked for a key after the last one: the headless device ends it with status 3.
 inline bool is_end_of_input(const ProgramExit& exit) {
     return exit.status == 3;
+}
+
+// `what` should have ended without asking for more keys than were typed and without ending the
+// program, but `exit` came.
+[[noreturn]] inline void fail_on_exit(const ProgramExit& exit, const std::string& what) {
+    fail(is_end_of_input(exit) ? "asked for more keys than it needs:" : "ended the program:",
+         what + " (status " + std::to_string(exit.status) + ")");
 }
 
 // Makes a fresh scratch directory (on /dev/shm when there is one, so that the many small files

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static HeadlessDevice* device = [] {
         fuzzing::enter_scratch_directory("listing-cutter");
         inject_fault("create", listing_file, error::path_file_access_error);
-        return fuzzing::make_fuzz_device().release();
+        return make_headless_device(HeadlessOptions{}).release();
     }();
     static Screen* screen = [] {
         auto* s = new Screen;

@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint8_t untouched = 0xA5;
 
 struct World {
-    std::unique_ptr<HeadlessDevice> device = fuzzing::make_fuzz_device();
+    std::unique_ptr<HeadlessDevice> device = make_headless_device(HeadlessOptions{});
     Screen screen;
     std::string valid_half;  // a memory-image file of a plain course half
     // The editor before each load: a picture and its snapshot.
@@ -134,14 +134,12 @@ void check_editor_load(World& w) {
     auto state = std::make_unique<EditorState>(*w.editor_state);
     const EditorState* snapshot_before = w.editor_state.get();
 
-    fuzzing::type_keys(*w.device,
-                       {"r", "\r", "#"});  // the name, Enter, and a key for a failure's message
+    // The name, Enter, and a key for a failure's message.
+    fuzzing::type_keys(*w.device, {"r", "\r", "#"});
     try {
         load_course(screen, *state);
     } catch (const ProgramExit& exit) {
-        check(!fuzzing::is_end_of_input(exit),
-              "the editor's load waited for more keys than a failure takes");
-        fuzzing::fail("the editor's load ended the program", std::to_string(exit.status));
+        fuzzing::fail_on_exit(exit, "the editor's load");
     }
     const bool failed = fuzzing::input_used_up(*w.device);
     const bool same_area =

@@ -8,7 +8,7 @@ using namespace kuoppala;
 using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static HeadlessDevice* device = fuzzing::make_fuzz_device().release();
+    static HeadlessDevice* device = make_headless_device(HeadlessOptions{}).release();
     static Screen* screen = [] {
         auto* s = new Screen;
         s->device = device;

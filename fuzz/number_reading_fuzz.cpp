@@ -65,7 +65,7 @@ void check_start_up(const std::string& command_line) {
         fuzzing::enter_scratch_directory("number-reading");
         fuzzing::write_plain_file("kuoppa.dat", "10\r\n");
         fuzzing::write_plain_file("radat.dat", "A\r\nB\r\n\r\nC\r\n");
-        return fuzzing::make_fuzz_device().release();
+        return make_headless_device(HeadlessOptions{}).release();
     }();
     static Screen* screen = [] {
         auto* s = new Screen;
@@ -98,8 +98,7 @@ void check_start_up(const std::string& command_line) {
         check(start_up_errors.count(failure.number) == 1, "start-up failed with an odd number",
               std::to_string(failure.number));
     } catch (const ProgramExit& exit) {
-        check(!fuzzing::is_end_of_input(exit), "start-up asked for more than one answer");
-        fuzzing::fail("start-up ended the program", std::to_string(exit.status));
+        fuzzing::fail_on_exit(exit, "start-up");
     }
 
     // A draw from the default list: each course at most once, as many as asked while they last.

@@ -53,7 +53,7 @@ void check_parse(std::string_view line) {
 // The bytes as keys: a prompt of each kind on a screen chosen by the first byte.
 void check_prompt(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
-    static HeadlessDevice* device = fuzzing::make_fuzz_device().release();
+    static HeadlessDevice* device = make_headless_device(HeadlessOptions{}).release();
     static Screen* screen = [] {
         auto* s = new Screen;
         s->device = device;

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path dist_dir = fs::path(PROJECT_BINARY_DIR) / "dist";
+using e2e::dist_dir;
 
 struct Rgb {
     int width = 0;

@@ -19,8 +19,8 @@ using kuoppala::Screen;
 
 namespace {
 
-const fs::path dist_dir = fs::path(PROJECT_BINARY_DIR) / "dist";
-const std::string checker = (dist_dir / "tarkistin").string();
+using e2e::dist_dir;
+const std::string& checker = e2e::checker_binary;
 
 struct Stroke {
     int angle = 0;

@@ -19,7 +19,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using editor_e2e::move_cursor;
 
-const std::string checker = (fs::path(PROJECT_BINARY_DIR) / "dist" / "tarkistin").string();
+const std::string& checker = e2e::checker_binary;
+// A statistics file's line from an earlier game.
+const std::string old_statistics_line =
+    "01-02-2003 * 10:20:30 * Vanha       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n";
 const std::string killed_status_text = std::to_string(kuoppala::kill_exit_status);
 
 // A copy of everything in `from`, hidden files too, in a directory of its own.
@@ -203,7 +206,7 @@ TEST(Crash, a_replaced_file_killed_at_any_step_is_whole_old_or_whole_new) {
          {"POISTILASTO"},
          "key k\n",
          "tilasto.dat",
-         "01-02-2003 * 10:20:30 * Vanha       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n"},
+         old_statistics_line},
     };
     for (const ReplacedFile& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,12 +237,9 @@ TEST(Crash, a_replaced_file_killed_at_any_step_is_whole_old_or_whole_new) {
 // ---- The statistics append
 
 TEST(Crash, statistics_appends_killed_at_any_step_keep_whole_lines_and_the_earlier_ones) {
-    const std::string old_line =
-        "01-02-2003 * 10:20:30 * Vanha       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n";
+    const std::string& old_line = old_statistics_line;
     // Two players hole in one on one course and give their names; two records are appended.
-    const std::string script =
-        "type 2\nkey Enter\n+0.3 key Space\n+0.3 key Enter\n+3 key Enter\n+3 key Enter\n"
-        "+1 type Eka\nkey Enter\n+1 type Toka\nkey Enter\n+1 shot end.txt\n";
+    const std::string script = game_e2e::one_hole_two_names("Eka", "Toka", "+1 shot end.txt\n");
     auto setup = [&](const e2e::TempDir& dir) { write_game_folder(dir, "tilasto.dat", old_line); };
     e2e::TempDir reference;
     setup(reference);

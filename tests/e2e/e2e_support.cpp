@@ -123,7 +123,6 @@ PngIndices read_png_indices(const fs::path& path) {
     return picture;
 }
 
-
 void write_course(const fs::path& directory, const std::string& name,
                   const std::function<void(kuoppala::Screen&)>& draw) {
     auto screen = std::make_unique<kuoppala::Screen>();

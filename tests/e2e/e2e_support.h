@@ -18,6 +18,10 @@ namespace e2e {
 // (kept when KUOPPALA_KEEP_TEST_DIRS is set, for looking at a failure).
 using TempDir = kuoppala::testing::ScratchDir;
 
+// The distribution the build makes (the programs and the shipped data), and its course checker.
+inline const std::filesystem::path dist_dir = std::filesystem::path(PROJECT_BINARY_DIR) / "dist";
+inline const std::string checker_binary = (dist_dir / "tarkistin").string();
+
 struct RunResult {
     int status = -1;  // exit status; 128 + signal when killed by a signal
     std::string out;  // standard output

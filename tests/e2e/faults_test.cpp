@@ -126,26 +126,10 @@ TEST(Faults, a_course_list_that_cannot_be_created_keeps_the_old_list) {
     }
 }
 
-// Two players hole a one-hole course with one stroke each and give their names.
-std::string one_hole_two_names(const std::string& first, const std::string& second) {
-    return "type 2\nkey Enter\n+0.3 key Space\n+0.3 key Enter\n+3 key Enter\n+3 key Enter\n"
-           "+1 type " +
-           first + "\nkey Enter\n+1 type " + second +
-           "\nkey Enter\n+0.5 shot error.txt\nkey Space\n";
-}
-
 e2e::RunResult run_game(const e2e::TempDir& dir, const std::vector<std::string>& args,
                         const std::string& script, const std::string& fault) {
     return e2e::run_program(KUOPPA_BINARY, args, script, dir.path,
                             {{"KUOPPALA_CLOCK", game_e2e::clock_start}, {"KUOPPALA_FAULT", fault}});
-}
-
-void expect_error_screen(const e2e::TempDir& dir, const e2e::RunResult& run, const char* number) {
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "- Hehhee...\n");
-    const auto rows = e2e::split_lines(e2e::read_file_text(dir / "error.txt"));
-    ASSERT_EQ(rows.size(), 25u);
-    EXPECT_EQ(rows[17], std::string(34, ' ') + "Error no: " + number);
 }
 
 TEST(Faults, a_statistics_append_that_fails_keeps_the_records_before_it) {
@@ -158,9 +142,11 @@ TEST(Faults, a_statistics_append_that_fails_keeps_the_records_before_it) {
         "12-25-1999 * 09:00:00 * Toinen       Reiki\x84:  18  Ly\x94ntej\x84:  60 \r\n";
     e2e::write_file_bytes(dir / "tilasto.dat", old_records);
     // The first append succeeds; the disk fills up 10 bytes into the second record.
-    const auto run =
-        run_game(dir, {}, one_hole_two_names("A", "Toinen pelaaja"), "append:tilasto:61:10:1");
-    expect_error_screen(dir, run, "61");
+    const auto run = run_game(
+        dir, {},
+        game_e2e::one_hole_two_names("A", "Toinen pelaaja", "+0.5 shot error.txt\nkey Space\n"),
+        "append:tilasto:61:10:1");
+    game_e2e::expect_error_screen(dir, run, "61");
 
     const std::string statistics = e2e::read_file_text(dir / "tilasto.dat");
     ASSERT_EQ(statistics.substr(0, old_records.size()), old_records);
@@ -186,7 +172,7 @@ TEST(Faults, a_list_that_fails_halfway_is_not_played_in_part) {
         // The medium fails after the first ten bytes of the list.
         const auto run =
             run_game(dir, args, "+0.5 shot error.txt\nkey Space\n", "read:radat:57:10");
-        expect_error_screen(dir, run, "57");
+        game_e2e::expect_error_screen(dir, run, "57");
         EXPECT_EQ(e2e::read_file_text(dir / "radat.dat"), list);
         // A draw from a list that could not be read replaces no earlier draw.
         EXPECT_EQ(e2e::read_file_text(dir / "randomra.ta"), old_draw);

@@ -1,5 +1,7 @@
 #include "game_e2e_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -62,6 +64,22 @@ std::vector<double> enter_times(const std::string& script_text) {
             event.press.key == kuoppala::PhysicalKey::enter)
             times.push_back(event.time_s);
     return times;
+}
+
+std::string one_hole_two_names(const std::string& first, const std::string& second,
+                               const std::string& ending) {
+    return "type 2\nkey Enter\n+0.3 key Space\n+0.3 key Enter\n+3 key Enter\n+3 key Enter\n"
+           "+1 type " +
+           first + "\nkey Enter\n+1 type " + second + "\nkey Enter\n" + ending;
+}
+
+void expect_error_screen(const e2e::TempDir& dir, const e2e::RunResult& run,
+                         const std::string& number) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "- Hehhee...\n");
+    const auto rows = e2e::split_lines(e2e::read_file_text(dir / "error.txt"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[17], std::string(34, ' ') + "Error no: " + number);
 }
 
 }  // namespace game_e2e

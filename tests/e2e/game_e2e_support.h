@@ -31,4 +31,14 @@ std::string time_after_start(double seconds);
 // The times of the script's key presses of Enter, in order.
 std::vector<double> enter_times(const std::string& script_text);
 
+// A script: two players hole a one-hole course with one stroke each and give their names, then
+// the lines `ending`.
+std::string one_hole_two_names(const std::string& first, const std::string& second,
+                               const std::string& ending);
+
+// The game ended on its error screen for error `number`, shot as error.txt in `dir`, and said
+// its farewell.
+void expect_error_screen(const e2e::TempDir& dir, const e2e::RunResult& run,
+                         const std::string& number);
+
 }  // namespace game_e2e

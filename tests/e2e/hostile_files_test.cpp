@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string checker = (fs::path(PROJECT_BINARY_DIR) / "dist" / "tarkistin").string();
+const std::string& checker = e2e::checker_binary;
 // Generous for a refusal that takes milliseconds; a program that waits in open() is killed.
 constexpr double timeout_s = 20;
 
@@ -79,11 +79,6 @@ const Hostile hostile_courses[] = {
      53, "File not found"},
 };
 
-std::string error_row(const e2e::TempDir& dir) {
-    const auto rows = e2e::split_lines(e2e::read_file_text(dir / "error.txt"));
-    return rows.size() > 17 ? rows[17] : "";
-}
-
 TEST(HostileFiles, every_program_refuses_a_hostile_course_at_once) {
     for (const Hostile& c : hostile_courses) {
         SCOPED_TRACE(c.what);
@@ -95,9 +90,7 @@ TEST(HostileFiles, every_program_refuses_a_hostile_course_at_once) {
                 e2e::run_program(KUOPPA_BINARY, {"*PAHA"},
                                  "type 1\nkey Enter\nkey Space\n+0.5 shot error.txt\nkey Up\n",
                                  dir.path, {}, timeout_s);
-            EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(error_row(dir),
-                      std::string(34, ' ') + "Error no: " + std::to_string(c.error_number));
+            game_e2e::expect_error_screen(dir, run, std::to_string(c.error_number));
         }
         {
             e2e::TempDir dir;
@@ -187,8 +180,7 @@ TEST(HostileFiles, fifos_as_the_game_s_data_files_are_refused_without_waiting) {
         fs::remove(dir / file);
         ASSERT_EQ(::mkfifo((dir / file).c_str(), 0644), 0);
         const auto run = e2e::run_program(KUOPPA_BINARY, {}, script, dir.path, {}, timeout_s);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(error_row(dir), std::string(34, ' ') + "Error no: 53");
+        game_e2e::expect_error_screen(dir, run, "53");
     }
 }
 

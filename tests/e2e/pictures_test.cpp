@@ -20,7 +20,7 @@ using namespace kuoppala;
 
 namespace {
 
-const fs::path dist_dir = fs::path(PROJECT_BINARY_DIR) / "dist";
+using e2e::dist_dir;
 
 struct InDirectory {
     explicit InDirectory(const fs::path& directory) : saved(fs::current_path()) {

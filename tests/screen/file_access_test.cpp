@@ -219,6 +219,8 @@ TEST_F(FileAccess, directory_listing_is_sorted_and_holds_files_only) {
 // settings as the programs' start-up reads them.
 struct FileAccessChild : testing::InTempDirectory {
     void SetUp() override {
+        // Run by hand outside its parent, it has no faults to read.
+        if (std::getenv("KUOPPALA_FAULT_CHILD") == nullptr) GTEST_SKIP();
         enter();
         const Settings settings = read_settings_from_environment();
         set_test_switches(settings.faults, settings.kill);

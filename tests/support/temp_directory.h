@@ -2,16 +2,11 @@
 // faults injected; the file tests that use it also get error_of.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,23 +20,17 @@ namespace kuoppala::testing {
 // directory comes back and the directory is removed when the object ends.
 class TempCurrentDirectory {
 public:
-    TempCurrentDirectory()
-        : previous_(std::filesystem::current_path()), path_(make_temp_directory("kuoppala-")) {
-        std::filesystem::current_path(path_);
-    }
-    ~TempCurrentDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    TempCurrentDirectory() : scratch_("kuoppala-") { std::filesystem::current_path(scratch_.path); }
+    // Runs before the scratch directory goes, so that the directory is left first.
+    ~TempCurrentDirectory() { std::filesystem::current_path(previous_); }
     TempCurrentDirectory(const TempCurrentDirectory&) = delete;
     TempCurrentDirectory& operator=(const TempCurrentDirectory&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return scratch_.path; }
 
 private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
+    std::filesystem::path previous_ = std::filesystem::current_path();
+    ScratchDir scratch_;
 };
 
 class InTempDirectory : public ::testing::Test {
@@ -61,12 +50,10 @@ protected:
     }
 
     static void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        write_file_bytes(path, std::string(bytes.begin(), bytes.end()));
     }
     static void write_text(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
+        write_file_bytes(path, text);
     }
     static std::vector<std::uint8_t> bytes_of(const std::string& path) {
         return read_file_bytes(path);

@@ -253,8 +253,8 @@ class WebEdition(unittest.TestCase):
         self.assertIsNone(differing_pixels(browser.canvas_rgb(),
                                            native_shot("kuoppa", ["*TESTI"], game, course)))
 
-        # The file list, opened below the picture, offers both files for download, with the
-        # bytes of the folder.
+        # The file list, opened below the picture, offers both halves for download, with the
+        # bytes of the folder, beside the shipped files.
         browser.evaluate("document.getElementById('files-toggle').click()")
         downloads = browser.evaluate("""Promise.all(
             [...document.querySelectorAll('#file-list a[download]')].map(async (a) =>
@@ -262,7 +262,7 @@ class WebEdition(unittest.TestCase):
         offered = dict(downloads)
         self.assertEqual(offered.get("TESTI.kv1"), 56018, offered)
         self.assertEqual(offered.get("TESTI.kv2"), 56018, offered)
-        self.assertIn("tilasto.dat" if "tilasto.dat" in offered else "radat.dat", offered)
+        self.assertIn("radat.dat", offered)
 
     def test_a_list_composed_in_the_course_list_editor_plays_in_the_game(self):
         # The first course of the listing and the one to its right, saved as the list "omat".
