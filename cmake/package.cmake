@@ -31,8 +31,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Kuoppala is a mini-golf game for one to nine players taking turns at
 one keyboard and mouse. Every course is a picture in sixteen colours,
 and the colour under the ball is what it rolls on: walls send it back,
-water sends it to the start, the hole ends the turn. Nine courses come
-with the game; the editor vallimo draws new courses and puts course
+water sends it to the start, the hole ends the turn. Eighteen courses in
+two rounds of nine come with the game; the editor vallimo draws new courses and puts course
 lists together, and tarkistin checks whether a course can be played.
 The programs' texts are Finnish.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

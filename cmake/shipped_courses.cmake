@@ -1,7 +1,10 @@
 # The shipped course lists and the courses they name, in the order of the lists, each course
 # once: KUOPPALA_COURSE_LISTS and KUOPPALA_COURSE_NAMES, for the native build (which draws the
 # courses and installs them) and the browser edition (which carries them on its site).
-set(KUOPPALA_COURSE_LISTS radat.dat toinen.dat kaikki.dat)
+# The lists are the data files beside kuoppa.dat (the distribution copies the same glob).
+file(GLOB KUOPPALA_COURSE_LISTS RELATIVE ${CMAKE_SOURCE_DIR}/data CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/data/*.dat)
+list(REMOVE_ITEM KUOPPALA_COURSE_LISTS kuoppa.dat)
 set(KUOPPALA_COURSE_NAMES)
 foreach(list_file ${KUOPPALA_COURSE_LISTS})
   file(STRINGS ${CMAKE_SOURCE_DIR}/data/${list_file} kuoppala_course_lines)

@@ -51,11 +51,18 @@
       if (ms >= 0) timer = setTimeout(wake, Math.max(0, Math.floor(ms)));
     });
   }
-  for (const type of ['keydown', 'keyup', 'keypress', 'mousedown', 'mouseup', 'mousemove',
-                      'mouseover', 'mouseout', 'wheel', 'resize', 'focus', 'blur',
+  // The events SDL takes: keys and the window's own on the window, the mouse on the picture
+  // (and a button's release anywhere), so that a pointer moving over the rest of the page does
+  // not wake the program.
+  const wake = () => { if (wakeInput) wakeInput(); };
+  for (const type of ['keydown', 'keyup', 'keypress', 'resize', 'focus', 'blur',
                       'fullscreenchange', 'visibilitychange', 'touchstart', 'touchend']) {
-    window.addEventListener(type, () => { if (wakeInput) wakeInput(); }, true);
+    window.addEventListener(type, wake, true);
   }
+  for (const type of ['mousedown', 'mousemove', 'wheel', 'mouseenter', 'mouseleave']) {
+    canvas.addEventListener(type, wake, true);
+  }
+  document.addEventListener('mouseup', wake, true);
 
   // Num Lock as the keypad's keys show it: with the lock on they give digits and the decimal
   // point, with it off the cursor keys they double (the program reads the lock at each key).
@@ -231,7 +238,6 @@
     filesPanel.hidden = !filesPanel.hidden;
     filesToggle.setAttribute('aria-expanded', String(!filesPanel.hidden));
     showFiles();
-    fit();
     filesToggle.blur();
   });
   document.getElementById('upload').addEventListener('change', async (event) => {
@@ -259,8 +265,8 @@
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
   }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // Whatever changes the stage's size (the window, fullscreen, the file list growing or opening).
+  new ResizeObserver(fit).observe(stage);
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else stage.requestFullscreen().catch(() => {});

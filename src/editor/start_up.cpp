@@ -1,5 +1,6 @@
-// The editor's entry: the screen on the device the start-up made, the choice between the course-list editor and the
-// picture editor, the closing screen and the report of a failure that ends the editor.
+// The editor's entry: the screen on the device the start-up made, the choice between the
+// course-list editor and the picture editor, the closing screen and the report of a failure
+// that ends the editor.
 #include <cstdio>
 #include <memory>
 #include <new>

@@ -48,7 +48,7 @@ void store_lanes(std::uint8_t* pixels, std::uint64_t word, int count) {
 }  // namespace
 
 std::size_t block_image_size(int width, int height) {
-    return 4 + std::size_t(height) * planes * std::size_t(plane_row_bytes(width));
+    return block_image_header_bytes + std::size_t(height) * planes * std::size_t(plane_row_bytes(width));
 }
 
 void get_block(Screen& screen, double x1, double y1, double x2, double y2,
@@ -73,7 +73,7 @@ void get_block(Screen& screen, double x1, double y1, double x2, double y2,
     buffer[1] = static_cast<std::uint8_t>(w >> 8);
     buffer[2] = static_cast<std::uint8_t>(h & 0xFF);
     buffer[3] = static_cast<std::uint8_t>(h >> 8);
-    std::uint8_t* out = buffer.data() + 4;
+    std::uint8_t* out = buffer.data() + block_image_header_bytes;
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t* row = &pixel_at(screen, left, y);
         for (int j = 0; j < bytes; ++j) {
@@ -106,7 +106,7 @@ void put_block(Screen& screen, double x, double y, std::span<const std::uint8_t>
     const int h = buffer[2] | (buffer[3] << 8);
 
     const int bytes = plane_row_bytes(w);
-    const std::uint8_t* in = buffer.data() + 4;
+    const std::uint8_t* in = buffer.data() + block_image_header_bytes;
     for (int r = 0; r < h; ++r) {
         std::uint8_t* row = &pixel_at(screen, px, py + r);
         for (int j = 0; j < bytes; ++j) {

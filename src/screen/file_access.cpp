@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "screen/file_handles.h"
 #include "screen/file_journal.h"
 #include "screen/run_error.h"
 
@@ -233,11 +234,6 @@ std::optional<std::string> find_component(const std::string& directory, const st
     return found;
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Writes all of `bytes` to `fd`; false with errno set on failure. An injected fault (`limit`
 // >= 0) stores at most `limit` bytes and then fails with `fault_errno`, as a full disk does.
 bool write_all(int fd, std::span<const std::uint8_t> bytes, long limit, int fault_errno) {
@@ -298,7 +294,7 @@ std::string resolve_name(const std::string& name) {
         if (component.empty()) continue;  // doubled separators
         const std::string prefix = result.empty() || result == "/" ? result : result + "/";
         std::string on_disk = cp437_to_utf8(component);
-        if (component != "." && component != ".." && !exists(prefix + on_disk)) {
+        if (component != "." && component != ".." && !path_exists(prefix + on_disk)) {
             if (auto match = find_component(result.empty() ? "." : result, component))
                 on_disk = *match;
         }
@@ -400,7 +396,7 @@ void check_old_file(Target& target) {
 // the rest of an append) blocks further changes here, since a new journal would take its place.
 void settle_for_writing(const std::string& directory) {
     journal::settle(directory, true);
-    if (exists(directory + std::string(journal::journal_name)))
+    if (path_exists(directory + std::string(journal::journal_name)))
         raise_error(error::path_file_access_error);
 }
 

@@ -80,6 +80,8 @@ std::uintmax_t free_bytes(const std::string& directory);
 // its old content, an append is cut back), and a read first reads that many bytes of the
 // existing file and then fails, as a failing medium does. With `skip` > 0 that many matching
 // operations succeed first (with 1, the first append to a file succeeds and the next fails).
+// The journal of a change is written as a "write" of the change's first file, so a "write"
+// fault on a file also meets the journal of an append to it, and counts it among the skipped.
 // The switch can also be given as text, as in KUOPPALA_FAULT
 // ("operation:name_part:error[:after_bytes[:skip]]", several separated by ";"; after_bytes -1
 // for none): see set_test_switches.

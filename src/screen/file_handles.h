@@ -2,12 +2,20 @@
 // themselves when they go out of scope, so no error path has to close them by hand.
 #pragma once
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace kuoppala {
+
+// Whether anything stands at `path` (a link is not followed).
+inline bool path_exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 class FileDescriptor {
 public:

@@ -59,11 +59,6 @@ std::string in(const std::string& directory, const std::string& name) {
     return directory + name;
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::optional<std::string> read_journal(const std::string& path) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.is_open()) return std::nullopt;
@@ -98,7 +93,8 @@ bool write_at(int fd, const std::string& bytes, off_t offset) {
 // append is made whole, a whole one is written again over itself.
 bool roll_append_forward(const std::string& directory, const Entry& entry) {
     const std::string path = in(directory, entry.target);
-    const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    const FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.is_open()) return false;
     struct stat st {};
     bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
@@ -194,7 +190,7 @@ bool is_temporary_name(std::string_view name) {
 std::map<std::string, std::string> settle(const std::string& directory, bool writing) {
     std::map<std::string, std::string> pending;
     const std::string path = in(directory, std::string(journal_name));
-    if (exists(path)) {
+    if (path_exists(path)) {
         const auto text = read_journal(path);
         const auto entries = text ? decode(*text) : std::nullopt;
         bool done = entries.has_value();
@@ -205,7 +201,7 @@ std::map<std::string, std::string> settle(const std::string& directory, bool wri
                     continue;
                 }
                 const std::string temporary = in(directory, entry.temporary);
-                if (!exists(temporary)) continue;  // already in its place
+                if (!path_exists(temporary)) continue;  // already in its place
                 if (::rename(temporary.c_str(), in(directory, entry.target).c_str()) != 0) {
                     pending[entry.target] = entry.temporary;
                     done = false;
@@ -220,7 +216,7 @@ std::map<std::string, std::string> settle(const std::string& directory, bool wri
         }
     }
     // While a journal waits, its temporary files are the new content: they stay.
-    if (writing && !exists(path)) remove_temporaries(directory);
+    if (writing && !path_exists(path)) remove_temporaries(directory);
     return pending;
 }
 

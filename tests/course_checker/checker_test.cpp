@@ -186,7 +186,7 @@ TEST(CheckerRoll, half_pixel_positions_at_the_edges_end_as_in_the_game) {
     EXPECT_EQ(left_screen, 3);
 }
 
-TEST(CheckerSearch, uses_as_many_threads_as_the_process_has_cpus) {
+TEST(CheckerSearch, usable_cpus_counts_the_cpus_the_process_may_run_on) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     cpu_set_t one;
