@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/file_handles.h"
+#include "screen/folder_lock.h"
 
 namespace kuoppala {
 
@@ -57,6 +58,10 @@ void replace_files(std::span<const FileReplacement> files);
 // after a crash the file holds its old bytes and then all of the appended ones (the journal
 // makes a torn append whole). A read-only file, or one that is not a regular file, is error 75.
 void append_file(const std::string& name, std::span<const std::uint8_t> bytes);
+
+// The lock of the folder that holds `name`, for reading several files of it as one (a course's
+// two halves): no change of that folder lands between them.
+FolderLock lock_folder_of(const std::string& name, FolderLock::Mode mode);
 
 // Deletes `name` (error 53 when it does not exist).
 void delete_file(const std::string& name);

@@ -1,5 +1,5 @@
-// Hostile files named as courses or data: a 2 GiB sparse file, course halves that state fewer
-// bytes than a block image's header, and FIFOs. Each of the three programs refuses each of them
+// Hostile files named as courses or data: a 2 GiB sparse file (whose zero header states no
+// bytes), course halves that state fewer bytes than a block image's header, and FIFOs. Each of the three programs refuses each of them
 // at once with the same error number, and none of them hangs, reads the whole file or aborts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,13 +45,13 @@ const Hostile hostile_courses[] = {
          game_e2e::write_hole_course(dir, "paha", 200);
          make_sparse(dir / "paha.kv2", std::uintmax_t(2) << 30);
      },
-     54, "Bad file mode"},
+     5, "Illegal function call"},
     {"2 GiB sparse lower half",
      [](const e2e::TempDir& dir) {
          game_e2e::write_hole_course(dir, "paha", 200);
          make_sparse(dir / "paha.kv1", std::uintmax_t(2) << 30);
      },
-     54, "Bad file mode"},
+     5, "Illegal function call"},
     {"upper half stating no bytes",
      [](const e2e::TempDir& dir) {
          game_e2e::write_hole_course(dir, "paha", 200);
@@ -160,7 +160,7 @@ TEST(HostileFiles, the_checker_under_a_memory_limit_reports_instead_of_aborting)
         "/bin/sh", {"-c", "ulimit -v 300000 && exec \"$0\" -j 2 paha hyva", checker}, "", dir.path,
         {}, timeout_s);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err, "tarkistin: rataa paha ei voi lukea: Bad file mode\n");
+    EXPECT_EQ(run.err, "tarkistin: rataa paha ei voi lukea: Illegal function call\n");
     EXPECT_NE(run.out.find("hyva"), std::string::npos) << "the next course is still checked";
 }
 
