@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -144,6 +145,51 @@ TEST(HostileFiles, a_small_but_whole_block_still_loads_everywhere) {
         const auto shot = e2e::read_png_indices(dir / "load.png");
         EXPECT_EQ(shot.at(15, 1), 4);
         EXPECT_EQ(shot.at(300, 200), 2);
+    }
+}
+
+TEST(HostileFiles, halves_with_bytes_after_their_data_load_everywhere) {
+    // Padded to a 128-byte record by a transfer tool, and an upper half followed by 2 GiB of
+    // nothing: each loads as its header states, without the rest being read.
+    const std::pair<const char*, std::uintmax_t> cases[] = {{"padded to a record", 56064},
+                                                            {"2 GiB long", std::uintmax_t(2) << 30}};
+    for (const auto& [what, size] : cases) {
+        SCOPED_TRACE(what);
+        auto make = [size = size](const e2e::TempDir& dir) {
+            game_e2e::write_hole_course(dir, "pitka", 200);
+            fs::resize_file(dir / "pitka.kv2", size);
+            fs::resize_file(dir / "pitka.kv1", std::min<std::uintmax_t>(size, 56068));
+        };
+        {
+            e2e::TempDir dir;
+            game_e2e::write_game_files(dir);
+            make(dir);
+            const auto run = e2e::run_program(KUOPPA_BINARY, {"*PITKA"},
+                                              "type 1\nkey Enter\nkey Space\n+0.5 shot c.png\n",
+                                              dir.path, {}, timeout_s);
+            EXPECT_EQ(run.status, 3) << "the game waits in aiming: " << run.err;
+            const auto shot = e2e::read_png_indices(dir / "c.png");
+            EXPECT_EQ(shot.at(300, 100), 2);
+            EXPECT_EQ(shot.at(300, 300), 2);
+        }
+        {
+            e2e::TempDir dir;
+            make(dir);
+            const auto run = e2e::run_program(VALLIMO_BINARY, {},
+                                              "key l\ntype pitka\nkey Enter\n+0.2 shot l.png\n",
+                                              dir.path, {}, timeout_s);
+            EXPECT_EQ(run.status, 3) << run.err;
+            const auto shot = e2e::read_png_indices(dir / "l.png");
+            EXPECT_EQ(shot.at(300, 100), 2);
+            EXPECT_EQ(shot.at(300, 300), 2);
+        }
+        {
+            e2e::TempDir dir;
+            make(dir);
+            const auto run = e2e::run_program(checker, {"pitka"}, "", dir.path, {}, timeout_s);
+            EXPECT_LT(run.status, 2) << run.err;
+            EXPECT_EQ(run.err, "");
+        }
     }
 }
 
