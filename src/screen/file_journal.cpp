@@ -184,6 +184,7 @@ int carry_out(int folder, Step& step) {
         const int os_error = errno;
         // Nothing of this attempt stays: the file is as it was found.
         if (::ftruncate(step.file.get(), step.size) != 0) {
+            // Nothing more can be done; the journal still waits either way.
         }
         return os_error;
     }
