@@ -443,10 +443,10 @@ std::string write_temporary(const Target& target, std::span<const std::uint8_t> 
 
 // Writes the journal beside the files it names and renames it into place: from here on the
 // change is made, whatever happens.
-void commit_journal(const std::string& directory, const std::vector<journal::Entry>& entries,
-                    const std::string& name) {
+void commit_journal(const std::string& directory, const std::string& journal_name,
+                    const std::vector<journal::Entry>& entries, const std::string& name) {
     const std::string text = journal::encode(entries);
-    Target journal_target{name, directory + std::string(journal::journal_name)};
+    Target journal_target{name, directory + journal_name};
     const std::string temp = write_temporary(
         journal_target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (::rename(temp.c_str(), journal_target.path.c_str()) != 0) {
@@ -459,8 +459,9 @@ void commit_journal(const std::string& directory, const std::vector<journal::Ent
     kill_point(name);
 }
 
-void remove_journal(const std::string& directory, const std::string& name) {
-    ::unlink((directory + std::string(journal::journal_name)).c_str());
+void remove_journal(const std::string& directory, const std::string& journal_name,
+                    const std::string& name) {
+    ::unlink((directory + journal_name).c_str());
     kill_point(name);
     journal::sync_directory(directory);
     kill_point(name);
@@ -482,6 +483,7 @@ void replace_files(std::span<const FileReplacement> files) {
     const FolderLock lock(directory, FolderLock::Mode::exclusive);
     settle_for_writing(directory);
     for (Target& target : targets) check_old_file(target);
+    const std::string journal_name = journal::journal_for_writing(directory);
 
     std::vector<std::string> temps;
     try {
@@ -499,7 +501,7 @@ void replace_files(std::span<const FileReplacement> files) {
             entries.push_back({journal::Entry::Kind::replace, temps[i].substr(directory.size()),
                                targets[i].path.substr(directory.size()), 0, ""});
         try {
-            commit_journal(directory, entries, targets.front().name);
+            commit_journal(directory, journal_name, entries, targets.front().name);
         } catch (const RunError&) {
             for (const std::string& temp : temps) ::unlink(temp.c_str());
             throw;
@@ -517,7 +519,7 @@ void replace_files(std::span<const FileReplacement> files) {
     }
     journal::sync_directory(directory);
     kill_point(targets.front().name);
-    if (journalled) remove_journal(directory, targets.front().name);
+    if (journalled) remove_journal(directory, journal_name, targets.front().name);
 }
 
 void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
@@ -541,9 +543,10 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
     if (!S_ISREG(st.st_mode)) raise_error(error::path_file_access_error);
     if (!created) refuse_read_only(path, st);
     const off_t old_size = st.st_size;
+    const std::string journal_name = journal::journal_for_writing(directory);
     // The journal holds the appended bytes, so a crash during the append is made whole.
     try {
-        commit_journal(directory,
+        commit_journal(directory, journal_name,
                        {{journal::Entry::Kind::append, "", path.substr(directory.size()),
                          std::uint64_t(old_size),
                          std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())}},
@@ -570,17 +573,17 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
         }
         ::fsync(fd.get());
         fd.close();
-        remove_journal(directory, name);
+        remove_journal(directory, journal_name, name);
         if (fault) raise_error(fault->error_number);
         raise_os_error(os_error, Access::write, path);
     }
     kill_point(name);
     if (fd.close() != 0) {
         os_error = errno;
-        remove_journal(directory, name);
+        remove_journal(directory, journal_name, name);
         raise_os_error(os_error, Access::write, path);
     }
-    remove_journal(directory, name);
+    remove_journal(directory, journal_name, name);
 }
 
 void delete_file(const std::string& name) {

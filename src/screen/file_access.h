@@ -2,7 +2,8 @@
 // here. Names are relative to the current directory, "\" and "/" both separate directories,
 // and an existing file whose name differs only in letter case is the file meant. Operating-
 // system failures become the programs' error numbers. Replacements and appends survive a crash
-// whole. Two test switches make chosen operations fail or end the program midway.
+// whole, and take the folder's lock, so programs sharing a folder never meet a change half
+// made. Two test switches make chosen operations fail or end the program midway.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <ctime>
@@ -71,8 +72,8 @@ bool ours(const struct stat& st) {
     return st.st_uid == ::geteuid();
 }
 
-std::optional<std::string> read_journal(int folder) {
-    const FileDescriptor fd(::openat(folder, std::string(journal_name).c_str(),
+std::optional<std::string> read_journal(int folder, const std::string& journal) {
+    const FileDescriptor fd(::openat(folder, journal.c_str(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.is_open()) return std::nullopt;
     struct stat st {};
@@ -193,13 +194,13 @@ int carry_out(int folder, Step& step) {
 
 // Renames a journal that cannot be applied out of the way, keeping it for whoever wants to see
 // it; where that is not possible (another user's journal in a shared folder) it is left alone.
-void set_aside(int folder) {
+void set_aside(int folder, const std::string& journal) {
     const std::string base = std::string(set_aside_prefix) + std::to_string(::time(nullptr)) +
                              "-" + std::to_string(::getpid());
     std::string name = base;
     struct stat st {};
     for (int n = 1; stat_in(folder, name, st) && n < 100; ++n) name = base + "-" + std::to_string(n);
-    if (::renameat(folder, std::string(journal_name).c_str(), folder, name.c_str()) == 0)
+    if (::renameat(folder, journal.c_str(), folder, name.c_str()) == 0)
         ::fsync(folder);
 }
 
@@ -288,46 +289,71 @@ bool is_temporary_name(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// The names a journal of this user may have in a folder: the usual one and, where another user's
+// journal that could not be moved takes that (a shared folder), this user's own.
+std::array<std::string, 2> journal_names() {
+    return {std::string(journal_name), std::string(journal_name) + "-" + std::to_string(::geteuid())};
+}
+
+// Rolls one journal forward, or sets it aside; adds what waits to `settled`.
+void settle_journal(int folder, const std::string& journal, Settled& settled) {
+    struct stat st {};
+    if (!stat_in(folder, journal, st)) return;
+    const auto text = read_journal(folder, journal);
+    const auto entries = text ? decode(*text) : std::nullopt;
+    std::vector<Step> steps;
+    bool trusted = entries.has_value();
+    if (entries) {
+        for (const Entry& entry : *entries) {
+            Step& step = steps.emplace_back();
+            step.entry = &entry;
+            trusted = trusted && (entry.kind == Entry::Kind::replace
+                                      ? check_replace(folder, step)
+                                      : check_append(folder, step));
+        }
+    }
+    if (!trusted) {
+        set_aside(folder, journal);
+        return;
+    }
+    int waiting = 0;
+    for (Step& step : steps) {
+        const int os_error = carry_out(folder, step);
+        if (os_error == 0) continue;
+        waiting = os_error;
+        if (step.entry->kind == Entry::Kind::replace)
+            settled.pending[step.entry->target] = step.entry->temporary;
+    }
+    ::fsync(folder);
+    if (waiting != 0) {
+        settled.waiting_error = waiting;
+        return;
+    }
+    ::unlinkat(folder, journal.c_str(), 0);
+    ::fsync(folder);
+}
+
+}  // namespace
+
 bool journal_present(const std::string& directory) {
-    return path_exists(directory + std::string(journal_name));
+    for (const std::string& name : journal_names())
+        if (path_exists(directory + name)) return true;
+    return false;
+}
+
+std::string journal_for_writing(const std::string& directory) {
+    for (const std::string& name : journal_names())
+        if (!path_exists(directory + name)) return name;
+    return std::string(journal_name);
 }
 
 Settled settle(const std::string& directory, bool writing) {
     Settled settled;
     const FileDescriptor folder = open_folder(directory);
     if (!folder.is_open()) return settled;
-    struct stat st {};
-    if (stat_in(folder.get(), std::string(journal_name), st)) {
-        const auto text = read_journal(folder.get());
-        const auto entries = text ? decode(*text) : std::nullopt;
-        std::vector<Step> steps;
-        bool trusted = entries.has_value();
-        if (entries) {
-            for (const Entry& entry : *entries) {
-                Step& step = steps.emplace_back();
-                step.entry = &entry;
-                trusted = trusted && (entry.kind == Entry::Kind::replace
-                                          ? check_replace(folder.get(), step)
-                                          : check_append(folder.get(), step));
-            }
-        }
-        if (!trusted) {
-            set_aside(folder.get());
-        } else {
-            for (Step& step : steps) {
-                const int os_error = carry_out(folder.get(), step);
-                if (os_error == 0) continue;
-                settled.waiting_error = os_error;
-                if (step.entry->kind == Entry::Kind::replace)
-                    settled.pending[step.entry->target] = step.entry->temporary;
-            }
-            ::fsync(folder.get());
-            if (settled.waiting_error == 0) {
-                ::unlinkat(folder.get(), std::string(journal_name).c_str(), 0);
-                ::fsync(folder.get());
-            }
-        }
-    }
+    for (const std::string& name : journal_names()) settle_journal(folder.get(), name, settled);
     // While a journal of ours waits, its temporary files are the new content: they stay.
     if (writing && settled.waiting_error == 0) remove_temporaries(folder.get(), directory);
     return settled;

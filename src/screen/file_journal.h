@@ -39,6 +39,9 @@ bool is_temporary_name(std::string_view name);
 
 // Whether a journal (or anything in its place) stands in `directory`.
 bool journal_present(const std::string& directory);
+// The name a new journal in `directory` takes: the usual one, or this user's own where another
+// user's journal that could not be set aside holds the usual one (a shared folder).
+std::string journal_for_writing(const std::string& directory);
 
 struct Settled {
     // Replacements that could not be carried out (a directory this process may not change), as

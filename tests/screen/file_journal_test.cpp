@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -160,6 +162,46 @@ TEST_F(FileJournal, a_waiting_append_out_of_space_blocks_writes_with_disk_full) 
     // With room again the line lands and the write goes through.
     replace_file("lista", bytes("A\r\n"));
     EXPECT_EQ(text_of("tilasto.dat"), "line 1\r\nline 2\r\n");
+}
+
+TEST_F(FileJournal, another_user_s_journal_in_a_shared_folder_blocks_no_change) {
+    // A journal of root's in a folder open to all (1777): another user cannot move it, acts on
+    // none of it, and still saves a pair and appends a line (under a journal of its own).
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    write_text(".kuoppala-tmp-Juuren", "root's new list");
+    const std::string foreign =
+        journal::encode({{Entry::Kind::replace, ".kuoppala-tmp-Juuren", "radat.dat", 0, ""}});
+    write_text(".kuoppala-journal", foreign);
+    write_text("radat.dat", "A\r\n");
+    std::filesystem::permissions(".", std::filesystem::perms::all |
+                                          std::filesystem::perms::sticky_bit);
+    ASSERT_EQ(::chown("radat.dat", 65534, 65534), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        try {
+            const auto upper = bytes("new upper");
+            const auto lower = bytes("new lower");
+            const FileReplacement pair[] = {{"rata.kv2", upper}, {"rata.kv1", lower}};
+            replace_files(pair);
+            append_file("tilasto.dat", bytes("line\r\n"));
+            if (read_file("radat.dat", 100) != bytes("A\r\n")) ::_exit(11);
+        } catch (const RunError& failure) {
+            ::_exit(failure.number);
+        }
+        ::_exit(0);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an error number, or 10 / 11";
+    EXPECT_EQ(text_of("rata.kv2"), "new upper");
+    EXPECT_EQ(text_of("tilasto.dat"), "line\r\n");
+    EXPECT_EQ(text_of("radat.dat"), "A\r\n");
+    EXPECT_EQ(text_of(".kuoppala-journal"), foreign) << "another user's journal stays as it was";
+    EXPECT_EQ(names_in(), (std::vector<std::string>{".kuoppala-journal", ".kuoppala-tmp-Juuren",
+                                                    "radat.dat", "rata.kv1", "rata.kv2",
+                                                    "tilasto.dat"}));
 }
 
 }  // namespace
