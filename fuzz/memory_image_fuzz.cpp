@@ -62,9 +62,8 @@ World& world() {
 long expected_length(std::string_view file, std::size_t capacity) {
     if (file.size() < memory_image_header_size) return -1;
     const std::size_t n = std::uint8_t(file[5]) | (std::size_t(std::uint8_t(file[6])) << 8);
+    // Bytes after the stated ones are ignored, however many there are.
     if (n > capacity || file.size() < memory_image_header_size + n) return -1;
-    // A file longer than any image the buffer could take is refused without reading on.
-    if (file.size() > memory_image_header_size + capacity) return -1;
     return long(n);
 }
 

@@ -49,6 +49,8 @@ void load_half(const std::string& name, CourseBuffer& buffer) {
 }  // namespace
 
 void load_course_files(const std::string& course_name, CourseBuffer& upper, CourseBuffer& lower) {
+    // Both halves come from one state of the folder, never one from before a save and one after.
+    const FolderLock lock = lock_folder_of(upper_file_name(course_name), FolderLock::Mode::shared);
     load_half(upper_file_name(course_name), upper);
     load_half(lower_file_name(course_name), lower);
 }

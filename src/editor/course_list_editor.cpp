@@ -145,6 +145,8 @@ void run_course_list_editor(Screen& screen, const std::string& directory) {
 
     clear_screen(screen);
     run_command(screen, "dir " + state->list_directory + "*.kv1 > " + listing_file);
+    // A listing that could not be written (a full disk) is that failure, not a missing file.
+    if (const int failure = last_redirection_error(); failure != 0) raise_error(failure);
     print_title(screen, *state);
     try {
         cut_names();

@@ -345,6 +345,11 @@ std::string listing_line(const Listed& file) {
                   local.tm_year % 100, hour12, local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
 }
 
+int& redirection_error() {
+    static int number = 0;
+    return number;
+}
+
 void dir_to_file(Screen& screen, std::string_view pattern_text, const std::string& output) {
     const DirectoryPattern pattern = split_pattern(pattern_text);
     std::vector<Listed> files = matching_files(pattern);
@@ -362,15 +367,21 @@ void dir_to_file(Screen& screen, std::string_view pattern_text, const std::strin
     }
     add(count_line(files.size(), total));
     add(free_line(free_space(pattern)));
+    redirection_error() = 0;
     try {
         replace_file(output,
                      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    } catch (const RunError&) {
+    } catch (const RunError& failure) {
+        redirection_error() = failure.number;
         print_text(screen, "File creation error", true);
     }
 }
 
 }  // namespace
+
+int last_redirection_error() {
+    return redirection_error();
+}
 
 void run_command(Screen& screen, std::string_view command_line) {
     const std::string_view line = trim(command_line);

@@ -10,4 +10,9 @@ namespace kuoppala {
 
 void run_command(Screen& screen, std::string_view command_line);
 
+// The error number of the last "dir PATTERN > NAME" whose output file could not be written
+// (61 on a full disk), 0 when it was written. The command itself reports no failure, as a
+// shell does not; a caller that goes on to read the file can say what really happened.
+int last_redirection_error();
+
 }  // namespace kuoppala

@@ -23,6 +23,7 @@
 #include "platform/cp437.h"
 #include "screen/file_handles.h"
 #include "screen/file_journal.h"
+#include "screen/folder_lock.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -312,10 +313,15 @@ InputFile open_input_file(const std::string& name) {
     std::string path = resolve_name(name);
     // A change interrupted in this directory is finished first; where it cannot be (a
     // directory this process may not change), the new content is read where it waits.
+    // Only the holder of the folder's lock rolls a change forward: never one that another
+    // program is making right now.
     const std::string directory = directory_part(path);
-    const auto pending = journal::settle(directory, false);
-    if (auto waiting = pending.find(path.substr(directory.size())); waiting != pending.end())
-        path = directory + waiting->second;
+    FolderLock lock(directory, FolderLock::Mode::shared);
+    if (journal::journal_present(directory) && (lock.raise_to_exclusive() || !lock.lockable())) {
+        const auto pending = journal::settle(directory, false).pending;
+        if (auto waiting = pending.find(path.substr(directory.size())); waiting != pending.end())
+            path = directory + waiting->second;
+    }
     // A FIFO or a device is not opened at all (opening one may wait or have effects), and the
     // descriptor is opened without waiting and checked again, should the name change between.
     struct stat st {};
@@ -392,12 +398,12 @@ void check_old_file(Target& target) {
     if (target.had_old) refuse_read_only(target.path, target.old);
 }
 
-// Finishes an interrupted change before a new one; one that cannot be finished (no space for
-// the rest of an append) blocks further changes here, since a new journal would take its place.
+// Finishes an interrupted change before a new one; one of ours that cannot be finished (no
+// space for the rest of an append) blocks further changes here, since a new journal would take
+// its place, and the failure that stops it is the error.
 void settle_for_writing(const std::string& directory) {
-    journal::settle(directory, true);
-    if (path_exists(directory + std::string(journal::journal_name)))
-        raise_error(error::path_file_access_error);
+    const int waiting = journal::settle(directory, true).waiting_error;
+    if (waiting != 0) raise_os_error(waiting, Access::create, directory);
 }
 
 // Writes `bytes` to a new temporary file beside the target and syncs it; returns its path.
@@ -437,10 +443,10 @@ std::string write_temporary(const Target& target, std::span<const std::uint8_t> 
 
 // Writes the journal beside the files it names and renames it into place: from here on the
 // change is made, whatever happens.
-void commit_journal(const std::string& directory, const std::vector<journal::Entry>& entries,
-                    const std::string& name) {
+void commit_journal(const std::string& directory, const std::string& journal_name,
+                    const std::vector<journal::Entry>& entries, const std::string& name) {
     const std::string text = journal::encode(entries);
-    Target journal_target{name, directory + std::string(journal::journal_name)};
+    Target journal_target{name, directory + journal_name};
     const std::string temp = write_temporary(
         journal_target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (::rename(temp.c_str(), journal_target.path.c_str()) != 0) {
@@ -453,8 +459,9 @@ void commit_journal(const std::string& directory, const std::vector<journal::Ent
     kill_point(name);
 }
 
-void remove_journal(const std::string& directory, const std::string& name) {
-    ::unlink((directory + std::string(journal::journal_name)).c_str());
+void remove_journal(const std::string& directory, const std::string& journal_name,
+                    const std::string& name) {
+    ::unlink((directory + journal_name).c_str());
     kill_point(name);
     journal::sync_directory(directory);
     kill_point(name);
@@ -473,8 +480,10 @@ void replace_files(std::span<const FileReplacement> files) {
     const std::string directory = directory_part(targets.front().path);
     for (const Target& target : targets)
         if (directory_part(target.path) != directory) raise_error(error::bad_file_name);
+    const FolderLock lock(directory, FolderLock::Mode::exclusive);
     settle_for_writing(directory);
     for (Target& target : targets) check_old_file(target);
+    const std::string journal_name = journal::journal_for_writing(directory);
 
     std::vector<std::string> temps;
     try {
@@ -492,7 +501,7 @@ void replace_files(std::span<const FileReplacement> files) {
             entries.push_back({journal::Entry::Kind::replace, temps[i].substr(directory.size()),
                                targets[i].path.substr(directory.size()), 0, ""});
         try {
-            commit_journal(directory, entries, targets.front().name);
+            commit_journal(directory, journal_name, entries, targets.front().name);
         } catch (const RunError&) {
             for (const std::string& temp : temps) ::unlink(temp.c_str());
             throw;
@@ -510,13 +519,14 @@ void replace_files(std::span<const FileReplacement> files) {
     }
     journal::sync_directory(directory);
     kill_point(targets.front().name);
-    if (journalled) remove_journal(directory, targets.front().name);
+    if (journalled) remove_journal(directory, journal_name, targets.front().name);
 }
 
 void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
     check_name(name);
     const std::string path = resolve_name(name);
     const std::string directory = directory_part(path);
+    const FolderLock lock(directory, FolderLock::Mode::exclusive);
     settle_for_writing(directory);
     bool created = false;
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
@@ -533,9 +543,10 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
     if (!S_ISREG(st.st_mode)) raise_error(error::path_file_access_error);
     if (!created) refuse_read_only(path, st);
     const off_t old_size = st.st_size;
+    const std::string journal_name = journal::journal_for_writing(directory);
     // The journal holds the appended bytes, so a crash during the append is made whole.
     try {
-        commit_journal(directory,
+        commit_journal(directory, journal_name,
                        {{journal::Entry::Kind::append, "", path.substr(directory.size()),
                          std::uint64_t(old_size),
                          std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())}},
@@ -562,17 +573,17 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
         }
         ::fsync(fd.get());
         fd.close();
-        remove_journal(directory, name);
+        remove_journal(directory, journal_name, name);
         if (fault) raise_error(fault->error_number);
         raise_os_error(os_error, Access::write, path);
     }
     kill_point(name);
     if (fd.close() != 0) {
         os_error = errno;
-        remove_journal(directory, name);
+        remove_journal(directory, journal_name, name);
         raise_os_error(os_error, Access::write, path);
     }
-    remove_journal(directory, name);
+    remove_journal(directory, journal_name, name);
 }
 
 void delete_file(const std::string& name) {
@@ -581,6 +592,10 @@ void delete_file(const std::string& name) {
     const std::string path = resolve_name(name);
     if (directory_exists(path)) raise_error(error::path_file_access_error);
     if (::unlink(path.c_str()) != 0) raise_os_error(errno, Access::remove, path);
+}
+
+FolderLock lock_folder_of(const std::string& name, FolderLock::Mode mode) {
+    return FolderLock(directory_part(resolve_name(name)), mode);
 }
 
 std::vector<DirectoryEntry> list_directory(const std::string& directory) {

@@ -2,7 +2,8 @@
 // here. Names are relative to the current directory, "\" and "/" both separate directories,
 // and an existing file whose name differs only in letter case is the file meant. Operating-
 // system failures become the programs' error numbers. Replacements and appends survive a crash
-// whole. Two test switches make chosen operations fail or end the program midway.
+// whole, and take the folder's lock, so programs sharing a folder never meet a change half
+// made. Two test switches make chosen operations fail or end the program midway.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "screen/file_handles.h"
+#include "screen/folder_lock.h"
 
 namespace kuoppala {
 
@@ -57,6 +59,10 @@ void replace_files(std::span<const FileReplacement> files);
 // after a crash the file holds its old bytes and then all of the appended ones (the journal
 // makes a torn append whole). A read-only file, or one that is not a regular file, is error 75.
 void append_file(const std::string& name, std::span<const std::uint8_t> bytes);
+
+// The lock of the folder that holds `name`, for reading several files of it as one (a course's
+// two halves): no change of that folder lands between them.
+FolderLock lock_folder_of(const std::string& name, FolderLock::Mode mode);
 
 // Deletes `name` (error 53 when it does not exist).
 void delete_file(const std::string& name);

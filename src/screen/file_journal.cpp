@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 
 #include "screen/file_handles.h"
 
@@ -55,15 +57,28 @@ struct Parser {
     }
 };
 
-std::string in(const std::string& directory, const std::string& name) {
-    return directory + name;
+// The folder, open, so that every name below is taken within it and no link on the way out of
+// it is ever followed.
+FileDescriptor open_folder(const std::string& directory) {
+    return FileDescriptor(::open(directory.empty() ? "." : directory.c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-std::optional<std::string> read_journal(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+bool stat_in(int folder, const std::string& name, struct stat& st) {
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ours(const struct stat& st) {
+    return st.st_uid == ::geteuid();
+}
+
+std::optional<std::string> read_journal(int folder, const std::string& journal) {
+    const FileDescriptor fd(::openat(folder, journal.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.is_open()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > largest_journal)
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ours(st) ||
+        st.st_size > largest_journal)
         return std::nullopt;
     std::string text(std::size_t(st.st_size), '\0');
     std::size_t done = 0;
@@ -77,7 +92,7 @@ std::optional<std::string> read_journal(const std::string& path) {
     return text;
 }
 
-bool write_at(int fd, const std::string& bytes, off_t offset) {
+bool write_at(int fd, std::string_view bytes, off_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -89,32 +104,119 @@ bool write_at(int fd, const std::string& bytes, off_t offset) {
     return true;
 }
 
-// The target holds its old bytes and then exactly the appended ones: a torn or a missing
-// append is made whole, a whole one is written again over itself.
-bool roll_append_forward(const std::string& directory, const Entry& entry) {
-    const std::string path = in(directory, entry.target);
-    const FileDescriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!fd.is_open()) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
-    // A file shorter than before the append was changed by something else: left alone.
-    if (ok && std::uint64_t(st.st_size) >= entry.old_size) {
-        ok = ::ftruncate(fd.get(), off_t(entry.old_size)) == 0 &&
-             write_at(fd.get(), entry.appended, off_t(entry.old_size)) && ::fsync(fd.get()) == 0;
+bool read_at(int fd, std::string& bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
     }
-    return ok;
+    return true;
 }
 
-void remove_temporaries(const std::string& directory) {
+// A name the journal may change: a plain name in the folder that is none of the writers' own.
+bool plain_target(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." &&
+           !name.starts_with(".kuoppala-");
+}
+
+// One step of a journal, checked before anything is done.
+struct Step {
+    const Entry* entry = nullptr;
+    bool done = false;    // already carried out before the interruption
+    FileDescriptor file;  // append: the target, open
+    off_t size = 0;       // append: its size now
+};
+
+// A replacement is ours when its source is one of this user's temporary files here (or is gone,
+// being already in its place) and its target a plain name that a rename can take.
+bool check_replace(int folder, Step& step) {
+    const Entry& entry = *step.entry;
+    if (!is_temporary_name(entry.temporary) || !plain_target(entry.target)) return false;
+    struct stat st {};
+    if (!stat_in(folder, entry.temporary, st)) {
+        // Already renamed: the target is then the file that was the source.
+        step.done = errno == ENOENT && stat_in(folder, entry.target, st) && S_ISREG(st.st_mode);
+        return step.done;
+    }
+    if (!S_ISREG(st.st_mode) || !ours(st) || st.st_nlink != 1) return false;
+    if (!stat_in(folder, entry.target, st)) return errno == ENOENT;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
+// An append is ours when its file holds the old bytes and then a beginning of the appended ones:
+// only the rest is written, nothing is ever cut. A file gone was the append's own new file,
+// removed when the append failed.
+bool check_append(int folder, Step& step) {
+    const Entry& entry = *step.entry;
+    if (!plain_target(entry.target)) return false;
+    step.file = FileDescriptor(::openat(folder, entry.target.c_str(),
+                                        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!step.file.is_open()) {
+        step.done = errno == ENOENT;
+        return step.done;
+    }
+    struct stat st {};
+    if (::fstat(step.file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return false;
+    const std::uint64_t size = std::uint64_t(st.st_size);
+    if (size < entry.old_size || size - entry.old_size > entry.appended.size()) return false;
+    std::string tail(std::size_t(size - entry.old_size), '\0');
+    if (!read_at(step.file.get(), tail, off_t(entry.old_size)) ||
+        entry.appended.compare(0, tail.size(), tail) != 0)
+        return false;
+    step.size = off_t(size);
+    return true;
+}
+
+// Carries out a checked step; the failure's errno, or 0.
+int carry_out(int folder, Step& step) {
+    const Entry& entry = *step.entry;
+    if (step.done) return 0;
+    if (entry.kind == Entry::Kind::replace) {
+        if (::renameat(folder, entry.temporary.c_str(), folder, entry.target.c_str()) != 0)
+            return errno;
+        return 0;
+    }
+    const std::string_view rest =
+        std::string_view(entry.appended).substr(std::size_t(step.size - off_t(entry.old_size)));
+    if (!write_at(step.file.get(), rest, step.size)) {
+        const int os_error = errno;
+        // Nothing of this attempt stays: the file is as it was found.
+        if (::ftruncate(step.file.get(), step.size) != 0) {
+            // Nothing more can be done; the journal still waits either way.
+        }
+        return os_error;
+    }
+    return ::fsync(step.file.get()) == 0 ? 0 : errno;
+}
+
+// Renames a journal that cannot be applied out of the way, keeping it for whoever wants to see
+// it; where that is not possible (another user's journal in a shared folder) it is left alone.
+void set_aside(int folder, const std::string& journal) {
+    const std::string base = std::string(set_aside_prefix) + std::to_string(::time(nullptr)) +
+                             "-" + std::to_string(::getpid());
+    std::string name = base;
+    struct stat st {};
+    for (int n = 1; stat_in(folder, name, st) && n < 100; ++n) name = base + "-" + std::to_string(n);
+    if (::renameat(folder, journal.c_str(), folder, name.c_str()) == 0)
+        ::fsync(folder);
+}
+
+// The caller holds the folder exclusively, so no temporary file of this user is in use.
+void remove_temporaries(int folder, const std::string& directory) {
     const DirectoryStream dir(::opendir(directory.empty() ? "." : directory.c_str()));
     if (!dir) return;
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
-        if (is_temporary_name(name)) leftovers.push_back(name);
+        struct stat st {};
+        if (is_temporary_name(name) && stat_in(folder, name, st) && S_ISREG(st.st_mode) &&
+            ours(st))
+            leftovers.push_back(name);
     }
-    for (const std::string& name : leftovers) ::unlink(in(directory, name).c_str());
+    for (const std::string& name : leftovers) ::unlinkat(folder, name.c_str(), 0);
 }
 
 }  // namespace
@@ -187,37 +289,74 @@ bool is_temporary_name(std::string_view name) {
     return true;
 }
 
-std::map<std::string, std::string> settle(const std::string& directory, bool writing) {
-    std::map<std::string, std::string> pending;
-    const std::string path = in(directory, std::string(journal_name));
-    if (path_exists(path)) {
-        const auto text = read_journal(path);
-        const auto entries = text ? decode(*text) : std::nullopt;
-        bool done = entries.has_value();
-        if (entries) {
-            for (const Entry& entry : *entries) {
-                if (entry.kind == Entry::Kind::append) {
-                    done = roll_append_forward(directory, entry) && done;
-                    continue;
-                }
-                const std::string temporary = in(directory, entry.temporary);
-                if (!path_exists(temporary)) continue;  // already in its place
-                if (::rename(temporary.c_str(), in(directory, entry.target).c_str()) != 0) {
-                    pending[entry.target] = entry.temporary;
-                    done = false;
-                }
-            }
-            sync_directory(directory);
-        }
-        // A journal that is not whole was never committed; nothing of it was done.
-        if (done || !entries) {
-            ::unlink(path.c_str());
-            sync_directory(directory);
+namespace {
+
+// The names a journal of this user may have in a folder: the usual one and, where another user's
+// journal that could not be moved takes that (a shared folder), this user's own.
+std::array<std::string, 2> journal_names() {
+    return {std::string(journal_name), std::string(journal_name) + "-" + std::to_string(::geteuid())};
+}
+
+// Rolls one journal forward, or sets it aside; adds what waits to `settled`.
+void settle_journal(int folder, const std::string& journal, Settled& settled) {
+    struct stat st {};
+    if (!stat_in(folder, journal, st)) return;
+    const auto text = read_journal(folder, journal);
+    const auto entries = text ? decode(*text) : std::nullopt;
+    std::vector<Step> steps;
+    bool trusted = entries.has_value();
+    if (entries) {
+        for (const Entry& entry : *entries) {
+            Step& step = steps.emplace_back();
+            step.entry = &entry;
+            trusted = trusted && (entry.kind == Entry::Kind::replace
+                                      ? check_replace(folder, step)
+                                      : check_append(folder, step));
         }
     }
-    // While a journal waits, its temporary files are the new content: they stay.
-    if (writing && !path_exists(path)) remove_temporaries(directory);
-    return pending;
+    if (!trusted) {
+        set_aside(folder, journal);
+        return;
+    }
+    int waiting = 0;
+    for (Step& step : steps) {
+        const int os_error = carry_out(folder, step);
+        if (os_error == 0) continue;
+        waiting = os_error;
+        if (step.entry->kind == Entry::Kind::replace)
+            settled.pending[step.entry->target] = step.entry->temporary;
+    }
+    ::fsync(folder);
+    if (waiting != 0) {
+        settled.waiting_error = waiting;
+        return;
+    }
+    ::unlinkat(folder, journal.c_str(), 0);
+    ::fsync(folder);
+}
+
+}  // namespace
+
+bool journal_present(const std::string& directory) {
+    for (const std::string& name : journal_names())
+        if (path_exists(directory + name)) return true;
+    return false;
+}
+
+std::string journal_for_writing(const std::string& directory) {
+    for (const std::string& name : journal_names())
+        if (!path_exists(directory + name)) return name;
+    return std::string(journal_name);
+}
+
+Settled settle(const std::string& directory, bool writing) {
+    Settled settled;
+    const FileDescriptor folder = open_folder(directory);
+    if (!folder.is_open()) return settled;
+    for (const std::string& name : journal_names()) settle_journal(folder.get(), name, settled);
+    // While a journal of ours waits, its temporary files are the new content: they stay.
+    if (writing && settled.waiting_error == 0) remove_temporaries(folder.get(), directory);
+    return settled;
 }
 
 void sync_directory(const std::string& directory) {

@@ -1,8 +1,9 @@
 // Memory-image files: the marker byte 0xFD, the segment and offset the data came from, the
-// length n (all words little-endian), then exactly n bytes.
+// length n (all words little-endian), then n bytes; a reader ignores anything after them.
 #include "screen/memory_image.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "screen/file_access.h"
@@ -15,6 +16,17 @@ namespace {
 constexpr std::uint8_t marker = 0xFD;
 // Readers ignore the segment; every file written here states the same plausible data segment.
 constexpr std::uint16_t written_segment = 0x1F3A;
+
+// Reads until `out` is full or the file ends; the count read.
+std::size_t read_exactly(InputFile& file, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::size_t n = read_input(file, out.subspan(done));
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
 
 }  // namespace
 
@@ -40,17 +52,17 @@ void save_memory_image(const std::string& name, std::span<const std::uint8_t> bu
 }
 
 std::size_t load_memory_image(const std::string& name, std::span<std::uint8_t> buffer) {
-    // The header, what the buffer can hold, and one byte more to see that a file is longer
-    // than any image the buffer could take: such a file is refused without reading on.
-    const std::size_t most = memory_image_header_size + buffer.size();
-    const std::vector<std::uint8_t> bytes = read_file(name, most + 1);
-    if (bytes.size() < memory_image_header_size || bytes.size() > most)
-        raise_error(error::bad_file_mode);
-    const std::size_t n = bytes[5] | (std::size_t(bytes[6]) << 8);
-    // Nothing is written unless all n bytes are there and fit.
-    if (n > buffer.size() || bytes.size() < memory_image_header_size + n)
-        raise_error(error::bad_file_mode);
-    std::copy_n(bytes.begin() + memory_image_header_size, n, buffer.begin());
+    // The header, then the n bytes it states; whatever follows them (a record's padding) is
+    // never read, so a file of any size costs only what its image holds.
+    InputFile file = open_input_file(name);
+    std::array<std::uint8_t, memory_image_header_size> header{};
+    if (read_exactly(file, header) < header.size()) raise_error(error::bad_file_mode);
+    const std::size_t n = header[5] | (std::size_t(header[6]) << 8);
+    if (n > buffer.size()) raise_error(error::bad_file_mode);
+    // Nothing is written unless all n bytes are there.
+    std::vector<std::uint8_t> data(n);
+    if (read_exactly(file, data) < n) raise_error(error::bad_file_mode);
+    std::copy(data.begin(), data.end(), buffer.begin());
     return n;
 }
 

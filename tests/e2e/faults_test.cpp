@@ -4,6 +4,7 @@
 // no temporary file is left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -178,6 +179,19 @@ TEST(Faults, a_list_that_fails_halfway_is_not_played_in_part) {
         EXPECT_EQ(e2e::read_file_text(dir / "randomra.ta"), old_draw);
         EXPECT_FALSE(fs::exists(dir / "tilasto.dat"));
     }
+}
+
+TEST(Faults, the_list_editor_on_a_full_disk_says_disk_full) {
+    // The listing of the course files cannot be written: that is the failure the user sees,
+    // not a listing file that is missing.
+    e2e::TempDir dir;
+    e2e::write_course(dir.path, "rata1", [](kuoppala::Screen&) {});
+    const auto result = run_vallimo(dir, "+0.5 shot report.txt\nkey Space\n", {"#"},
+                                    {{"KUOPPALA_FAULT", "write:#temppi#:61:100"}});
+    EXPECT_EQ(result.status, 1) << result.err;
+    const auto rows = text_rows(dir, "report.txt");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Disk full"), rows.end()) << result.out;
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"rata1.kv1", "rata1.kv2", "report.txt"}));
 }
 
 TEST(Faults, a_directory_listing_that_fails_halfway_leaves_no_temporary_file) {

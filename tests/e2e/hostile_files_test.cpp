@@ -1,10 +1,11 @@
-// Hostile files named as courses or data: a 2 GiB sparse file, course halves that state fewer
-// bytes than a block image's header, and FIFOs. Each of the three programs refuses each of them
+// Hostile files named as courses or data: a 2 GiB sparse file (whose zero header states no
+// bytes), course halves that state fewer bytes than a block image's header, and FIFOs. Each of the three programs refuses each of them
 // at once with the same error number, and none of them hangs, reads the whole file or aborts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -45,13 +46,13 @@ const Hostile hostile_courses[] = {
          game_e2e::write_hole_course(dir, "paha", 200);
          make_sparse(dir / "paha.kv2", std::uintmax_t(2) << 30);
      },
-     54, "Bad file mode"},
+     5, "Illegal function call"},
     {"2 GiB sparse lower half",
      [](const e2e::TempDir& dir) {
          game_e2e::write_hole_course(dir, "paha", 200);
          make_sparse(dir / "paha.kv1", std::uintmax_t(2) << 30);
      },
-     54, "Bad file mode"},
+     5, "Illegal function call"},
     {"upper half stating no bytes",
      [](const e2e::TempDir& dir) {
          game_e2e::write_hole_course(dir, "paha", 200);
@@ -112,6 +113,31 @@ TEST(HostileFiles, every_program_refuses_a_hostile_course_at_once) {
     }
 }
 
+using MakeCourse = std::function<void(const e2e::TempDir&)>;
+
+// The course that `make` writes as the game shows it while aiming (the game data beside it).
+e2e::PngIndices game_view(const MakeCourse& make, const std::string& course_argument) {
+    e2e::TempDir dir;
+    game_e2e::write_game_files(dir);
+    make(dir);
+    const auto run = e2e::run_program(KUOPPA_BINARY, {course_argument},
+                                      "type 1\nkey Enter\nkey Space\n+0.5 shot course.png\n",
+                                      dir.path, {}, timeout_s);
+    EXPECT_EQ(run.status, 3) << "the game waits in aiming: " << run.err;
+    return e2e::read_png_indices(dir / "course.png");
+}
+
+// The course that `make` writes as the editor shows it once loaded.
+e2e::PngIndices editor_view(const MakeCourse& make, const std::string& name) {
+    e2e::TempDir dir;
+    make(dir);
+    const auto run = e2e::run_program(VALLIMO_BINARY, {},
+                                      "key l\ntype " + name + "\nkey Enter\n+0.2 shot load.png\n",
+                                      dir.path, {}, timeout_s);
+    EXPECT_EQ(run.status, 3) << run.err;
+    return e2e::read_png_indices(dir / "load.png");
+}
+
 TEST(HostileFiles, a_small_but_whole_block_still_loads_everywhere) {
     // An upper half holding a 16 x 2 block of colour 4 (20 bytes): the header is whole, so the
     // game and the editor put it at the top left of a course whose lower half is sound.
@@ -121,29 +147,36 @@ TEST(HostileFiles, a_small_but_whole_block_still_loads_everywhere) {
             kuoppala::draw_line(screen, 0, 0, 15, 1, 4, kuoppala::LineShape::filled_box);
         });
     };
-    {
+    const auto game = game_view(make, "*PIENI");
+    EXPECT_EQ(game.at(15, 1), 4);
+    EXPECT_EQ(game.at(16, 1), 0) << "the screen was cleared before the block";
+    EXPECT_EQ(game.at(300, 200), 2) << "the lower half";
+    const auto editor = editor_view(make, "pieni");
+    EXPECT_EQ(editor.at(15, 1), 4);
+    EXPECT_EQ(editor.at(300, 200), 2);
+}
+
+TEST(HostileFiles, halves_with_bytes_after_their_data_load_everywhere) {
+    // Padded to a 128-byte record by a transfer tool, and an upper half followed by 2 GiB of
+    // nothing: each loads as its header states, without the rest being read.
+    const std::pair<const char*, std::uintmax_t> cases[] = {{"padded to a record", 56064},
+                                                            {"2 GiB long", std::uintmax_t(2) << 30}};
+    for (const auto& [what, size] : cases) {
+        SCOPED_TRACE(what);
+        auto make = [size = size](const e2e::TempDir& dir) {
+            game_e2e::write_hole_course(dir, "pitka", 200);
+            fs::resize_file(dir / "pitka.kv2", size);
+            fs::resize_file(dir / "pitka.kv1", std::min<std::uintmax_t>(size, 56068));
+        };
+        for (const auto& view : {game_view(make, "*PITKA"), editor_view(make, "pitka")}) {
+            EXPECT_EQ(view.at(300, 100), 2) << "the upper half";
+            EXPECT_EQ(view.at(300, 300), 2) << "the lower half";
+        }
         e2e::TempDir dir;
-        game_e2e::write_game_files(dir);
         make(dir);
-        const auto run = e2e::run_program(KUOPPA_BINARY, {"*PIENI"},
-                                          "type 1\nkey Enter\nkey Space\n+0.5 shot course.png\n",
-                                          dir.path, {}, timeout_s);
-        EXPECT_EQ(run.status, 3) << "the game waits in aiming: " << run.err;
-        const auto shot = e2e::read_png_indices(dir / "course.png");
-        EXPECT_EQ(shot.at(15, 1), 4);
-        EXPECT_EQ(shot.at(16, 1), 0) << "the screen was cleared before the block";
-        EXPECT_EQ(shot.at(300, 200), 2) << "the lower half";
-    }
-    {
-        e2e::TempDir dir;
-        make(dir);
-        const auto run = e2e::run_program(VALLIMO_BINARY, {},
-                                          "key l\ntype pieni\nkey Enter\n+0.2 shot load.png\n",
-                                          dir.path, {}, timeout_s);
-        EXPECT_EQ(run.status, 3) << run.err;
-        const auto shot = e2e::read_png_indices(dir / "load.png");
-        EXPECT_EQ(shot.at(15, 1), 4);
-        EXPECT_EQ(shot.at(300, 200), 2);
+        const auto run = e2e::run_program(checker, {"pitka"}, "", dir.path, {}, timeout_s);
+        EXPECT_LT(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, "");
     }
 }
 
@@ -160,7 +193,7 @@ TEST(HostileFiles, the_checker_under_a_memory_limit_reports_instead_of_aborting)
         "/bin/sh", {"-c", "ulimit -v 300000 && exec \"$0\" -j 2 paha hyva", checker}, "", dir.path,
         {}, timeout_s);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err, "tarkistin: rataa paha ei voi lukea: Bad file mode\n");
+    EXPECT_EQ(run.err, "tarkistin: rataa paha ei voi lukea: Illegal function call\n");
     EXPECT_NE(run.out.find("hyva"), std::string::npos) << "the next course is still checked";
 }
 

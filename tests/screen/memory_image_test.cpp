@@ -81,20 +81,28 @@ TEST_F(MemoryImage, load_failures_leave_the_buffer_alone) {
     }
 }
 
-TEST_F(MemoryImage, a_file_longer_than_the_buffer_can_take_is_refused_unread) {
+TEST_F(MemoryImage, bytes_after_the_data_are_ignored_unread) {
     std::vector<std::uint8_t> buffer(100, 0xEE);
-    // Exactly the header and a full buffer loads; one byte more is refused.
     std::vector<std::uint8_t> file = {0xFD, 0, 0, 0, 0, 100, 0};
     file.resize(7 + 100, 0x11);
     write_bytes("full.bin", file);
     EXPECT_EQ(load_memory_image("full.bin", buffer), 100u);
-    file.push_back(0x22);
+    // Padding after the data (a record-sized transfer) loads the same.
+    file.resize(128, 0x22);
+    write_bytes("padded.bin", file);
+    buffer.assign(100, 0xEE);
+    EXPECT_EQ(load_memory_image("padded.bin", buffer), 100u);
+    EXPECT_EQ(buffer[99], 0x11);
+    // A 2 GiB sparse file with that image at its start loads from its first 107 bytes.
+    write_bytes("huge.kv2", std::vector<std::uint8_t>(file.begin(), file.begin() + 107));
+    std::filesystem::resize_file("huge.kv2", std::uintmax_t(2) << 30);
+    buffer.assign(100, 0xEE);
+    EXPECT_EQ(load_memory_image("huge.kv2", buffer), 100u);
+    EXPECT_EQ(buffer[0], 0x11);
+    // A stated length larger than the buffer is still refused, the buffer left alone.
+    file[5] = 101;
     write_bytes("long.bin", file);
     EXPECT_EQ(error_of([&] { load_memory_image("long.bin", buffer); }), error::bad_file_mode);
-    // A 2 GiB sparse file (its header states 0 bytes) is refused after 108 bytes.
-    write_bytes("huge.kv2", {});
-    std::filesystem::resize_file("huge.kv2", std::uintmax_t(2) << 30);
-    EXPECT_EQ(error_of([&] { load_memory_image("huge.kv2", buffer); }), error::bad_file_mode);
     EXPECT_EQ(buffer[0], 0x11) << "the buffer is left alone";
 }
 
