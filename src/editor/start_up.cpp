@@ -9,6 +9,7 @@
 #include "editor/command_loop.h"
 #include "editor/course_list_editor.h"
 #include "editor/editor.h"
+#include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "screen/console.h"
 #include "screen/random.h"
@@ -41,7 +42,7 @@ namespace {
 
 [[noreturn]] void show_quit_screen(Screen& screen) {
     set_mode(screen, 0);
-    print_text(screen, "Vallimo lopetettu. N\x84kemiin!", true);
+    print_text(screen, cp437("Vallimo lopetettu. Näkemiin!"), true);
     throw ProgramExit{0};
 }
 
