@@ -1,6 +1,6 @@
 // Code page 437, the programs' character set, against UTF-8, that of file names on disk, command
 // lines, scripts, text shots and the window system: both conversions from one table of the 256
-// glyphs, the length of a UTF-8 character, and letter case. Plain functions, no state.
+// glyphs, the length of a UTF-8 character, blanks and letter case. Plain functions, no state.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -54,6 +54,11 @@ struct Utf8Character {
     std::optional<char32_t> code;
 };
 constexpr Utf8Character first_utf8_character(std::string_view utf8);
+
+// The blanks that readers of text skip and split at: space, tab and the line ends.
+constexpr bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Letter case, the one place it is changed, for every comparison that ignores it (the command
 // line, command words, key names, extensions, notes, paths, the yes of a question, file names).
