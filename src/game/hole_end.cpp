@@ -6,7 +6,6 @@
 
 #include "course/text_file.h"
 #include "game/maus.h"
-#include "game/mouse_input.h"
 #include "game/stages.h"
 #include "game/statistics.h"
 #include "platform/cp437.h"
