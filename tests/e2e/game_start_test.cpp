@@ -2,7 +2,6 @@
 // error screen.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 
 #include "e2e_support.h"
@@ -133,30 +132,6 @@ TEST(GameStart, a_number_draws_courses_into_randomra_ta_and_plays_them) {
     first.pop_back();
     EXPECT_EQ(rows[23].substr(40), first);
     EXPECT_EQ(rows[24].substr(40), " 1 / 2");
-}
-
-TEST(GameStart, the_player_prompt_asks_again_outside_one_to_nine) {
-    e2e::TempDir dir;
-    write_game_files(dir);
-    write_hole_course(dir, "A1", 300);
-    e2e::write_file_bytes(dir / "radat.dat", "A1\r\n");
-    const e2e::RunResult run = run_kuoppa(
-        dir, {},
-        "type 10\nkey Enter\n+0.2 shot again.txt\ntype 0\nkey Enter\n+0.2 shot prompt.txt\n"
-        "type abc\nkey Enter\n+0.2 shot redo.txt\n");
-    EXPECT_EQ(run.status, 3) << "waiting for an answer when the script ends";
-    const std::string title = "        -=> Kuoppala v1.12 <=-";
-    const std::string prompt = "Montako golffaajaa? (max: 9)?";
-    const std::vector<std::string> again = e2e::split_lines(e2e::read_file_text(dir / "again.txt"));
-    EXPECT_EQ(again[0], title);
-    EXPECT_EQ(again[1], prompt) << "asked again on a cleared screen";
-    EXPECT_EQ(again[2], "");
-    const std::vector<std::string> redo = e2e::split_lines(e2e::read_file_text(dir / "redo.txt"));
-    EXPECT_EQ(redo[0], title);
-    EXPECT_EQ(redo[1], prompt + " abc");
-    const auto message = std::find(redo.begin(), redo.end(), "Redo from start");
-    ASSERT_NE(message, redo.end());
-    EXPECT_EQ(*(message + 1), prompt);
 }
 
 TEST(GameStart, failures_show_the_error_screen_with_their_number) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "game/stages.h"
 #include "game_support.h"
@@ -35,6 +36,14 @@ std::vector<std::string> crlf_lines(const std::string& text) {
         lines.push_back(text.substr(at, end - at));
         at = end + 2;
     }
+    return lines;
+}
+
+// The lines of a text shot.
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -170,12 +179,31 @@ TEST(StartUp, no_argument_plays_radat_dat_in_file_order) {
 }
 
 TEST(StartUp, player_count_is_asked_again_until_it_is_one_to_nine) {
-    Game game("type 0\nkey Enter\ntype 10\nkey Enter\nkey Enter\ntype 4\nkey Enter");
+    InTempDir dir;
+    // Out of range (10, 0), not a number (abc), empty: each asks again; 4 is taken.
+    Game game(
+        "type 10\nkey Enter\n+0.2 shot again.txt\ntype 0\nkey Enter\n"
+        "type abc\nkey Enter\n+0.2 shot redo.txt\nkey Enter\nkey Enter\ntype 4\nkey Enter");
     ask_player_count(game.s(), game.g());
     EXPECT_EQ(game.g().player_count, 4);
     EXPECT_EQ(game.g().current_hole, 1);
-    EXPECT_EQ(character_screen_text(game.s().frame),
-              "        -=> Kuoppala v1.12 <=-\nMontako golffaajaa? (max: 9)? 4\n");
+    const std::string title = "        -=> Kuoppala v1.12 <=-";
+    const std::string prompt = "Montako golffaajaa? (max: 9)?";
+    EXPECT_EQ(character_screen_text(game.s().frame), title + "\n" + prompt + " 4\n");
+
+    const std::vector<std::string> again = text_lines(read_text("again.txt"));
+    ASSERT_GE(again.size(), 3u);
+    EXPECT_EQ(again[0], title);
+    EXPECT_EQ(again[1], prompt) << "asked again on a cleared screen";
+    EXPECT_EQ(again[2], "");
+    const std::vector<std::string> redo = text_lines(read_text("redo.txt"));
+    ASSERT_GE(redo.size(), 2u);
+    EXPECT_EQ(redo[0], title);
+    EXPECT_EQ(redo[1], prompt + " abc");
+    const auto message = std::find(redo.begin(), redo.end(), "Redo from start");
+    ASSERT_NE(message, redo.end());
+    ASSERT_NE(message + 1, redo.end());
+    EXPECT_EQ(*(message + 1), prompt);
 }
 
 TEST(StartUp, failures_of_the_start_up_files_carry_their_numbers) {
