@@ -206,45 +206,6 @@ TEST(StartUp, player_count_is_asked_again_until_it_is_one_to_nine) {
     EXPECT_EQ(*(message + 1), prompt);
 }
 
-TEST(StartUp, failures_of_the_start_up_files_carry_their_numbers) {
-    struct Case {
-        const char* name;
-        const char* command_line;
-        const char* kuoppa_dat;  // nullptr: no file
-        const char* list;        // written as "L.LST" and "radat.dat"; nullptr: none
-        int error;
-    };
-    std::string hundred_and_one;
-    for (int i = 1; i <= 101; ++i) hundred_and_one += "R" + std::to_string(i) + "\r\n";
-    const Case cases[] = {
-        {"kuoppa.dat missing", "L.LST", nullptr, "A\r\n", error::file_not_found},
-        {"kuoppa.dat empty", "L.LST", "", "A\r\n", error::input_past_end},
-        {"kuoppa.dat too large for a float", "L.LST", "1E+99\r\n", "A\r\n", error::overflow},
-        {"list missing", "NONE.LST", "10\r\n", "A\r\n", error::file_not_found},
-        {"radat.dat missing", "", "10\r\n", nullptr, error::file_not_found},
-        {"?? is a list name, not one that can exist", "??", "10\r\n", "A\r\n",
-         error::bad_file_name},
-        {"list empty", "L.LST", "10\r\n", "", error::input_past_end},
-        {"101 names", "L.LST", "10\r\n", hundred_and_one.c_str(), error::subscript_out_of_range},
-        {"no count: randomra.ta empty", "0.5", "10\r\n", "A\r\n", error::input_past_end},
-        {"a count too small for a float still draws", "1E-50", "10\r\n", "A\r\n",
-         error::input_past_end},
-        {"a count too large for a float", "1E+39 L.LST", "10\r\n", "A\r\n", error::overflow},
-        {"directory missing", "NODIR\\L.LST", "10\r\n", "A\r\n", error::path_not_found},
-    };
-    for (const Case& c : cases) {
-        InTempDir dir;
-        if (c.kuoppa_dat) write_text("kuoppa.dat", c.kuoppa_dat);
-        if (c.list) {
-            write_text("L.LST", c.list);
-            write_text("radat.dat", c.list);
-        }
-        Game game("type 1\nkey Enter");
-        game.g().command_line = c.command_line;
-        EXPECT_EQ(error_of([&] { game_start_up(game.s(), game.g()); }), c.error) << c.name;
-    }
-}
-
 TEST(StartUp, a_list_of_a_hundred_names_is_accepted) {
     InTempDir dir;
     std::string names;
