@@ -61,18 +61,18 @@ void redraw_help_area(Screen& screen, const EditorState& state) {
     draw_start_box(screen);
     locate(screen, 23, 1);
     print_text(screen,
-               "Numeron\x84pp\x84imet (Num Lock pois) - Ohjaus [ESC] - Loppu [U] - Uusi rata",
+               cp437("Numeronäppäimet (Num Lock pois) - Ohjaus [ESC] - Loppu [U] - Uusi rata"),
                true);
-    print_text(screen, "[1] - Reik\x84 [2] - Kaksi v\x84rinen maalaus [3] - Maalaus", true);
+    print_text(screen, cp437("[1] - Reikä [2] - Kaksi värinen maalaus [3] - Maalaus"), true);
     print_text(screen,
-               "[4] - Veden reuna [5] - Veden v\x84ri [+] - Vallin piirto [-] - Vallin poisto",
+               cp437("[4] - Veden reuna [5] - Veden väri [+] - Vallin piirto [-] - Vallin poisto"),
                true);
     print_text(screen, "[K] - Kirjoita [L] - Lataus [T] - Talletus [R] - Tied.lista [X] - Undo",
                true);
     print_text(screen, blank_row, true);
     print_text(screen, blank_row, true);
     locate(screen, 27, 1);
-    print_text(screen, "V\x84rit: ");
+    print_text(screen, cp437("Värit: "));
     for (int n = 0; n <= 15; ++n) {
         set_color(screen, n);
         print_integer(screen, n);

@@ -48,7 +48,7 @@ void show_failure(Screen& screen, const RunError& failure) {
 
 std::string ask_course_name(Screen& screen) {
     locate(screen, prompt_row, 1);
-    std::string name = prompt_input_text(screen, "Radan nimi (Ei p\x84\x84tett\x84!) : ", false);
+    std::string name = prompt_input_text(screen, cp437("Radan nimi (Ei päätettä!) : "), false);
     locate(screen, prompt_row, 1);
     print_text(screen, std::string(66, ' '), true);
     return name;
@@ -118,7 +118,7 @@ void show_file_list(Screen& screen, EditorState& state) {
         show_failure(screen, failure);
         return;
     }
-    print_text(screen, "--- Paina n\x84pp\x84int\x84 ---", true);
+    print_text(screen, cp437("--- Paina näppäintä ---"), true);
     wait_keypress(screen, 0);
     clear_screen(screen);
     take_over(state, *pair);

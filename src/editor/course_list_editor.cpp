@@ -8,6 +8,7 @@
 #include "course/text_file.h"
 #include "editor/command_loop.h"
 #include "editor/tools.h"
+#include "platform/cp437.h"
 #include "screen/command_interpreter.h"
 #include "screen/console.h"
 #include "screen/file_access.h"
@@ -66,7 +67,7 @@ void read_names(Screen& screen, CourseListState& state) {
         state.entry_count += 1;
         state.course_entries[state.entry_count] = read_text_item(names);
         if (state.entry_count == max_list_entries) {
-            print_text(screen, "Ohjelma osaa k\x84sitell\x84 'vain' 160 rataa...", true);
+            print_text(screen, cp437("Ohjelma osaa käsitellä 'vain' 160 rataa..."), true);
         }
     } while (!at_end_of_file(names) && state.entry_count != max_list_entries);
     delete_file(name_file);
@@ -79,10 +80,10 @@ void draw_list(Screen& screen, const CourseListState& state) {
                "[Space] - Valitse/poista  [K] - Valitse kaikki  [L] - Poista kaikki" +
                    std::string(13, ' '),
                true);
-    print_text(screen,
-               "[Nuolin\x84pp.] - Siirry  [Esc] - Talleta  [!] - Hylk\x84\x84 lista" +
-                   std::string(22, ' '),
-               true);
+    print_text(
+        screen,
+        cp437("[Nuolinäpp.] - Siirry  [Esc] - Talleta  [!] - Hylkää lista") + std::string(22, ' '),
+        true);
     for (int c = 0; c < column_count; ++c) {
         for (int r = 1; r <= rows_per_column; ++r) {
             const int i = rows_per_column * c + r;
@@ -104,7 +105,7 @@ void clamp_entry(CourseListState& state) {
 [[noreturn]] void discard_list(Screen& screen) {
     set_color(screen, 7, 0);
     clear_screen(screen);
-    print_text(screen, "Ratalista hyl\x84tty...", true);
+    print_text(screen, cp437("Ratalista hylätty..."), true);
     print_text(screen, "", true);
     show_quit_screen(screen);
 }
@@ -113,14 +114,14 @@ void clamp_entry(CourseListState& state) {
     set_color(screen, 7, 0);
     clear_screen(screen);
     const std::string list_name = prompt_input_text(
-        screen, "Anna ratalistalle nimi (Pelkk\x84 [Enter] - hylk\x84\x84 listan) :> ", false);
+        screen, cp437("Anna ratalistalle nimi (Pelkkä [Enter] - hylkää listan) :> "), false);
     if (list_name.empty()) discard_list(screen);
     print_text(screen, "", true);
-    print_text(screen,
-               "K\x84ynnist\x84 Kuoppala komennolla 'KUOPPA " + list_name +
-                   "' jos haluat k\x84ytt\x84\x84",
-               true);
-    print_text(screen, "juuri tekem\x84\x84si ratalistaa.", true);
+    print_text(
+        screen,
+        cp437("Käynnistä Kuoppala komennolla 'KUOPPA ") + list_name + cp437("' jos haluat käyttää"),
+        true);
+    print_text(screen, cp437("juuri tekemääsi ratalistaa."), true);
     TextWriter list = create_text_file(list_name);
     for (int i = 1; i <= state.entry_count; ++i) {
         if (state.selected[i] == 1)

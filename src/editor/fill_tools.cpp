@@ -6,6 +6,7 @@
 
 #include "editor/course_files.h"
 #include "editor/tools.h"
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/number_reading.h"
 #include "screen/random.h"
@@ -41,11 +42,11 @@ void discard_waiting_keys(Screen& screen) {
 void two_colour_fill(Screen& screen, EditorState& state) {
     take_snapshot(screen, state);
     locate(screen, prompt_row, 1);
-    const std::string first = prompt_input_text(screen, "1. V\x84ri:> ", false);
+    const std::string first = prompt_input_text(screen, cp437("1. Väri:> "), false);
     locate(screen, prompt_row, 1);
     print_text(screen, std::string(32, ' '), true);
     locate(screen, prompt_row, 1);
-    const std::string second = prompt_input_text(screen, "2. V\x84ri:> ", false);
+    const std::string second = prompt_input_text(screen, cp437("2. Väri:> "), false);
     flood_fill(screen, state.cursor_x, state.cursor_y, working_colour, state.wall_colour);
 
     const int first_colour = colour_from_text(first);
@@ -62,7 +63,7 @@ void two_colour_fill(Screen& screen, EditorState& state) {
 void fill_tool(Screen& screen, EditorState& state) {
     take_snapshot(screen, state);
     locate(screen, prompt_row, 1);
-    const std::string entered = prompt_input_text(screen, "T\x84ytt\x94v\x84ri:> ", false);
+    const std::string entered = prompt_input_text(screen, cp437("Täyttöväri:> "), false);
     flood_fill(screen, state.cursor_x, state.cursor_y, colour_from_text(entered),
                state.wall_colour);
 }

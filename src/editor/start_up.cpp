@@ -1,4 +1,4 @@
-// The editor's entry: the screen on the device the start-up made, the choice between the
+// The editor's entry: on the screen the program start made, the choice between the
 // course-list editor and the picture editor, the closing screen and the report of a failure
 // that ends the editor.
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "editor/command_loop.h"
 #include "editor/course_list_editor.h"
 #include "editor/editor.h"
+#include "platform/cp437.h"
 #include "platform/program_exit.h"
-#include "screen/command_line.h"
 #include "screen/console.h"
 #include "screen/random.h"
 #include "screen/run_error.h"
@@ -32,7 +32,7 @@ namespace {
 
 }  // namespace
 
-void run_vallimo(Screen& screen, const std::string& command_line) {
+[[noreturn]] void run_vallimo(Screen& screen, const std::string& command_line) {
     if (!command_line.empty() && command_line[0] == '#') {
         run_course_list_editor(screen, command_line.substr(1));
     }
@@ -42,7 +42,7 @@ void run_vallimo(Screen& screen, const std::string& command_line) {
 
 [[noreturn]] void show_quit_screen(Screen& screen) {
     set_mode(screen, 0);
-    print_text(screen, "Vallimo lopetettu. N\x84kemiin!", true);
+    print_text(screen, cp437("Vallimo lopetettu. Näkemiin!"), true);
     throw ProgramExit{0};
 }
 
@@ -63,23 +63,14 @@ int report_fatal_error(Screen& screen, int error_number) {
     return 1;
 }
 
-int run_editor(Device& device, int argc, char** argv) {
-    int status = 0;
-    auto screen = std::make_unique<Screen>();
-    screen->device = &device;
-    device.attach(&screen->frame);
-
+int run_editor(Screen& screen, const std::string& command_line) {
     try {
-        run_vallimo(*screen, read_command_line(argc, argv));
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
+        run_vallimo(screen, command_line);
     } catch (const RunError& failure) {
-        status = report_fatal_error(*screen, failure.number);
+        return report_fatal_error(screen, failure.number);
     } catch (const std::bad_alloc&) {
-        status = report_fatal_error(*screen, error::out_of_memory);
+        return report_fatal_error(screen, error::out_of_memory);
     }
-    device.finish();
-    return status;
 }
 
 }  // namespace kuoppala

@@ -3,6 +3,7 @@
 #include "editor/course_files.h"
 #include "editor/kirj.h"
 #include "editor/tools.h"
+#include "platform/cp437.h"
 #include "screen/console.h"
 #include "screen/number_reading.h"
 #include "screen/run_error.h"
@@ -29,7 +30,7 @@ void text_tool(Screen& screen, EditorState& state) {
         size = prompt_input_float(screen, "Koko (1-3): ", false);
     } while (!(size >= 1 && size <= 3));
     clear_prompt_row(screen);
-    const float colour_entry = prompt_input_float(screen, "V\x84ri: ", false);
+    const float colour_entry = prompt_input_float(screen, cp437("Väri: "), false);
 
     const int scale = int(round_half_even(double(size) * 4));
     // The font's parameters are 16-bit integers.

@@ -7,7 +7,6 @@
 
 #include "game/ball.h"
 #include "game/maus.h"
-#include "game/mouse_input.h"
 #include "game/stages.h"
 #include "screen/console.h"
 #include "screen/sound.h"
@@ -90,12 +89,12 @@ void wait_for_control(Screen& screen, GameState& game) {
         read_mouse(screen, mouse);
         game.aim_mouse_x = mouse.x;
         game.aim_mouse_y = mouse.y;
-        if (game.aim_mouse_y < 350 && game.cursor_shape == "pallo") {
-            game.cursor_shape = "maila";
+        if (game.aim_mouse_y < 350 && game.cursor_shape == CursorShape::pallo) {
+            game.cursor_shape = CursorShape::maila;
             set_cursor_shape(screen, game.cursor_shape);
         }
-        if (game.aim_mouse_y >= 350 && game.cursor_shape == "maila") {
-            game.cursor_shape = "pallo";
+        if (game.aim_mouse_y >= 350 && game.cursor_shape == CursorShape::maila) {
+            game.cursor_shape = CursorShape::pallo;
             set_cursor_shape(screen, game.cursor_shape);
         }
         game.last_key = poll_key(screen);
@@ -113,8 +112,8 @@ Stage aim_and_strike(Screen& screen, GameState& game) {
         if (game.aim_angle == -5) game.aim_angle = 355;
         if (game.aim_angle == 360) game.aim_angle = 0;
         draw_gauges(screen, game);
-        if (game.cursor_shape != "maila" && game.cursor_shape != "pallo") {
-            game.cursor_shape = "pallo";
+        if (game.cursor_shape == CursorShape::none) {
+            game.cursor_shape = CursorShape::pallo;
             set_cursor_shape(screen, game.cursor_shape);
         }
         show_mouse_cursor(screen);

@@ -4,8 +4,6 @@
 #include <new>
 
 #include "game/stages.h"
-#include "platform/program_exit.h"
-#include "screen/command_line.h"
 #include "screen/run_error.h"
 
 namespace kuoppala {
@@ -53,21 +51,10 @@ int run_stages(Screen& screen, GameState& game, Stage first) {
     return 0;
 }
 
-int run_game(Device& device, int argc, char** argv) {
-    int status = 0;
-    auto screen = std::make_unique<Screen>();
+int run_game(Screen& screen, const std::string& command_line) {
     auto game = std::make_unique<GameState>();
-    screen->device = &device;
-    device.attach(&screen->frame);
-
-    try {
-        game->command_line = read_command_line(argc, argv);
-        status = run_stages(*screen, *game, Stage::start_up);
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
-    device.finish();
-    return status;
+    game->command_line = command_line;
+    return run_stages(screen, *game, Stage::start_up);
 }
 
 }  // namespace kuoppala

@@ -24,6 +24,10 @@ enum class Stage {
     end_program,  // GameState::exit_status holds the program's exit status
 };
 
+// The mouse cursor's shape in the driver: none before aiming first loads one, then the ball over
+// the panel or the club over the course.
+enum class CursorShape { none, pallo, maila };
+
 // The last position-and-buttons request of the mouse driver, whoever made it.
 struct MouseReading {
     int buttons = 0;  // bit 0 left, bit 1 right
@@ -78,7 +82,7 @@ struct GameState {
     std::string last_key;
     int aim_mouse_x = 0;
     int aim_mouse_y = 0;
-    std::string cursor_shape;
+    CursorShape cursor_shape = CursorShape::none;
     MouseReading last_mouse_reading;
 
     int exit_status = 0;

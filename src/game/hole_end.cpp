@@ -6,9 +6,9 @@
 
 #include "course/text_file.h"
 #include "game/maus.h"
-#include "game/mouse_input.h"
 #include "game/stages.h"
 #include "game/statistics.h"
+#include "platform/cp437.h"
 #include "screen/block_image.h"
 #include "screen/command_interpreter.h"
 #include "screen/console.h"
@@ -41,7 +41,7 @@ void show_scoreboard(Screen& screen, GameState& game) {
         print_integer(screen, i);
         print_text(screen, " - ");
         print_float(screen, game.total_strokes[i]);
-        print_text(screen, "ly\x94nti\x84", true);
+        print_text(screen, cp437("lyöntiä"), true);
     }
     set_color(screen, 15);
     while (!poll_key(screen).empty()) {
@@ -86,24 +86,24 @@ Stage end_round(Screen& screen, GameState& game) {
         print_text(screen, "Pelaaja:");
         print_integer(screen, p, true);
         locate(screen, 5, 5);
-        print_text(screen, "Reiki\x84 oli ");
+        print_text(screen, cp437("Reikiä oli "));
         print_float(screen, game.course_count);
         print_text(screen, " kpl ja niihin meni ");
         print_float(screen, game.total_strokes[p]);
-        print_text(screen, " ly\x94nti\x84.", true);
+        print_text(screen, cp437(" lyöntiä."), true);
         locate(screen, 6, 5);
         const float average = game.total_strokes[p] / game.course_count;
-        print_text(screen, "Keskim\x84\x84rin ");
+        print_text(screen, cp437("Keskimäärin "));
         print_float(screen, average);
-        print_text(screen, " ly\x94nti\x84 per reik\x84.", true);
+        print_text(screen, cp437(" lyöntiä per reikä."), true);
         if (average <= 3) {
             locate(screen, 7, 5);
-            print_text(screen, "Ihan hyv\x84 tulos...", true);
+            print_text(screen, cp437("Ihan hyvä tulos..."), true);
         }
         locate(screen, 8, 5);
         print_text(screen, "Kuoppala v" + game.version_text + " - minigolfia koko porukalle", true);
         locate(screen, 9, 5);
-        print_text(screen, "Kiitos pelist\x84!", true);
+        print_text(screen, cp437("Kiitos pelistä!"), true);
         locate(screen, 11, 5);
         std::string name = prompt_input_text(screen, "Nimesi: ", false);
         if (name.empty()) {

@@ -38,25 +38,25 @@ std::string title_line(const GameState& game) {
 
 void show_help_screen(Screen& screen, const GameState& game) {
     const std::string continued(24, ' ');
-    const std::string starts = "-> k\x84ynnist\x84\x84 Kuoppalan ja ";
+    const std::string starts = cp437("-> käynnistää Kuoppalan ja ");
     const std::string lines[] = {
         "",
         title_line(game),
         "",
         "KUOPPA <Toiminto>",
         "",
-        "Toiminnot :             Mit\x84 tapahtuu :",
+        cp437("Toiminnot :             Mitä tapahtuu :"),
         std::string(22, '-') + "  " + std::string(50, '-'),
-        help_columns("?", "-> Tulostaa t\x84m\x84n ruudun"),
-        help_columns("<Tiedostonimi>", starts + "k\x84ytt\x84\x84"),
+        help_columns("?", cp437("-> Tulostaa tämän ruudun")),
+        help_columns("<Tiedostonimi>", starts + cp437("käyttää")),
         continued + "ratalistana ko. <Tiedosto>:a",
-        help_columns("*<Tiedostonimi>", starts + "k\x84ytt\x84\x84"),
-        continued + "pelk\x84st\x84\x84n <Tiedosto>-rataa",
+        help_columns("*<Tiedostonimi>", starts + cp437("käyttää")),
+        continued + cp437("pelkästään <Tiedosto>-rataa"),
         help_columns("<Numero>", starts + "arpoo"),
         continued + "RADAT.DAT:sta <Numero>:n verran ratoja",
         help_columns("<Numero> <Tiedosto>", starts + "arpoo"),
         continued + "<Tiedostosta>:sta <Numero>:n verran ratoja",
-        help_columns("POISTILASTO", "-> Tyhjent\x84\x84 tilaston"),
+        help_columns("POISTILASTO", cp437("-> Tyhjentää tilaston")),
         "",
         "",
         std::string(55, ' ') + "- JV",
@@ -66,13 +66,12 @@ void show_help_screen(Screen& screen, const GameState& game) {
 }
 
 void clear_statistics(Screen& screen) {
-    print_text(screen, "Tyhjennet\x84\x84nk\x94 tilasto? (K/E)", true);
+    print_text(screen, cp437("Tyhjennetäänkö tilasto? (K/E)"), true);
     if (to_small(wait_key(screen)) != 'k') return;
     // Written through the safe replace: a failure leaves the old statistics as they were.
     TextWriter file = create_text_file(statistics_file);
-    write_text_line(file,
-                    "30-05-2028 * 12:34:56 * Tauno Tuppurain       Reiki\x84:  50  "
-                    "Ly\x94ntej\x84:  50");
+    write_text_line(file, cp437("30-05-2028 * 12:34:56 * Tauno Tuppurain       Reikiä:  50  "
+                                "Lyöntejä:  50"));
     close_text_file(file);
     print_text(screen, "Tilasto.dat tyhjennetty!!!", true);
 }

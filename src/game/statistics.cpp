@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "screen/number_format.h"
 
 namespace kuoppala {
@@ -27,7 +28,8 @@ std::string current_time_text(const LocalTime& time) {
 std::string statistics_record(const LocalTime& time, const std::string& name, float holes,
                               float strokes) {
     return current_date_text(time) + " * " + current_time_text(time) + " * " + name +
-           "       Reiki\x84: " + format_float(holes) + " Ly\x94ntej\x84: " + format_float(strokes);
+           cp437("       Reikiä: ") + format_float(holes) + cp437(" Lyöntejä: ") +
+           format_float(strokes);
 }
 
 }  // namespace kuoppala

@@ -1,67 +1,12 @@
-// Code page 437 and UTF-8 from one table: the code point of each byte's glyph. The reverse
-// lookup is that table sorted by code point at compile time, so the two directions cannot
-// disagree.
+// Code page 437 and UTF-8 at run time, over the glyph table of the header, and letter case.
 #include "platform/cp437.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace kuoppala {
 
 namespace {
-
-// Code points of the 256 code page 437 bytes as they are drawn: the control bytes show their
-// glyphs, byte 0 shows blank.
-constexpr std::array<char32_t, 256> cp437_glyphs = [] {
-    std::array<char32_t, 256> table{};
-    constexpr char32_t low[32] = {
-        U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-        U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-        U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-        U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
-    constexpr char32_t high[128] = {
-        U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
-        U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
-        U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
-        U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
-        U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
-        U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
-        U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
-        U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
-        U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
-        U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
-        U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
-        U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
-        U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
-        U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
-        U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
-        U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0'};
-    for (int i = 0; i < 32; ++i) table[i] = low[i];
-    for (int i = 32; i < 127; ++i) table[i] = static_cast<char32_t>(i);
-    table[127] = U'\u2302';
-    for (int i = 0; i < 128; ++i) table[128 + i] = high[i];
-    return table;
-}();
-
-// The bytes whose glyph is not ASCII, sorted by code point: 31 control symbols, the house and the
-// upper half. ASCII code points need no table.
-constexpr std::size_t non_ascii_glyph_count = 31 + 1 + 128;
-
-constexpr auto glyph_bytes = [] {
-    std::array<std::pair<char32_t, unsigned char>, non_ascii_glyph_count> table{};
-    std::size_t n = 0;
-    for (int byte = 1; byte < 256; ++byte)
-        if (cp437_glyphs[byte] >= 0x80) table[n++] = {cp437_glyphs[byte], byte};
-    std::sort(table.begin(), table.end());
-    return table;
-}();
-
-static_assert(std::adjacent_find(glyph_bytes.begin(), glyph_bytes.end(),
-                                 [](const auto& a, const auto& b) { return a.first == b.first; }) ==
-                  glyph_bytes.end(),
-              "two bytes with the same glyph would break the round trip");
-static_assert(glyph_bytes.front().first >= 0x80, "every non-ASCII glyph is in the lookup");
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -108,17 +53,8 @@ char in_case(char c, Letters letters, bool capital) {
 std::string cp437_to_utf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    for (char c : cp437) append_utf8(out, cp437_glyphs[static_cast<unsigned char>(c)]);
+    for (char c : cp437) append_utf8(out, cp437_table::glyphs[static_cast<unsigned char>(c)]);
     return out;
-}
-
-std::optional<unsigned char> cp437_byte(char32_t code) {
-    if (code < 0x80) return static_cast<unsigned char>(code);
-    const auto found = std::lower_bound(glyph_bytes.begin(), glyph_bytes.end(), code,
-                                        [](const std::pair<char32_t, unsigned char>& entry,
-                                           char32_t c) { return entry.first < c; });
-    if (found == glyph_bytes.end() || found->first != code) return std::nullopt;
-    return found->second;
 }
 
 std::string utf8_to_cp437(std::string_view utf8) {
@@ -140,43 +76,6 @@ std::string utf8_to_cp437(std::string_view utf8) {
         utf8.remove_prefix(character.length);
     }
     return out;
-}
-
-Utf8Character first_utf8_character(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const auto lead = static_cast<unsigned char>(utf8[0]);
-    if (lead < 0x80) return {1, lead};
-    // The length the lead states, and the smallest code point that needs that many bytes.
-    std::size_t stated = 1;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead >= 0xF8) {
-        stated = 1;
-    } else if (lead >= 0xF0) {
-        stated = 4;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else if (lead >= 0xE0) {
-        stated = 3;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xC0) {
-        stated = 2;
-        code = lead & 0x1F;
-        least = 0x80;
-    }
-    // Only continuation bytes are taken with the lead, so a broken sequence swallows no
-    // following character.
-    std::size_t length = 1;
-    while (length < stated && length < utf8.size() &&
-           (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) {
-        code = (code << 6) | (static_cast<unsigned char>(utf8[length]) & 0x3F);
-        ++length;
-    }
-    const bool whole = stated > 1 && length == stated;
-    if (!whole || code < least || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-        return {length, std::nullopt};
-    return {length, code};
 }
 
 char to_capital(char c, Letters letters) {

@@ -3,6 +3,7 @@
 // and ends the program with status 2 before anything is shown.
 #include "platform/device_factory.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -24,15 +25,6 @@ namespace {
     throw ProgramExit{2};
 }
 
-bool is_leap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month) {
-    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : days[month - 1];
-}
-
 // "YYYY-MM-DD HH:MM:SS", every field in range.
 bool parse_clock(const std::string& text, LocalTime& time) {
     constexpr const char* pattern = "dddd-dd-dd dd:dd:dd";
@@ -52,9 +44,10 @@ bool parse_clock(const std::string& text, LocalTime& time) {
     t.minute = field(14, 2);
     t.second = field(17, 2);
     t.hundredths = 0;
-    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > days_in_month(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59)
-        return false;
+    const std::chrono::year_month_day date{std::chrono::year{t.year},
+                                           std::chrono::month{unsigned(t.month)},
+                                           std::chrono::day{unsigned(t.day)}};
+    if (t.year < 1 || !date.ok() || t.hour > 23 || t.minute > 59 || t.second > 59) return false;
     time = t;
     return true;
 }

@@ -1,7 +1,14 @@
 // Input as the programs see it: the keyboard queue of a PC (keys of one or two characters,
 // bounded at 15) and the mouse driver's state. Filled by the input translation, read by the
 // console and the game's mouse calls.
+//
+// Who writes what: the device (its input translation) writes every field. The programs write
+// only these: they take keys from the front of the keyboard queue; they change the mouse only
+// through the driver calls below (show, hide, define the cursor); the editor sets
+// close_as_escape while it waits for a command key and clears close_pending once it has
+// answered a close. Everything else they only read.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -42,6 +49,10 @@ inline std::string extended_key(int scan_code) {
     return extended_key(static_cast<ScanCode>(scan_code));
 }
 
+// A graphics cursor: 16 screen-mask words, then 16 cursor-mask words, leftmost pixel in the
+// most significant bit.
+using CursorMasks = std::array<std::uint16_t, 32>;
+
 struct MouseState {
     int x = 320;
     int y = 240;
@@ -49,14 +60,30 @@ struct MouseState {
     // The driver's show/hide counter: the cursor is visible while it is 0; it starts hidden (-1),
     // show raises it to at most 0, hide lowers it.
     int show_counter = -1;
-    // The graphics cursor: 16 screen-mask words, then 16 cursor-mask words, leftmost pixel in
-    // the most significant bit. Until a shape is set the driver shows an arrow of its own.
+    // The graphics cursor. Until a shape is set the driver shows an arrow of its own.
     bool shape_set = false;
-    std::array<std::uint16_t, 32> shape{};
+    CursorMasks shape{};
     int hot_x = 0;
     int hot_y = 0;
     std::uint64_t change_count = 0;  // bumped by every move or button change
 };
+
+// The mouse driver's calls, the programs' only way to change the mouse.
+// Show: raises the show counter, to at most 0 (visible at 0).
+inline void show_cursor(MouseState& mouse) {
+    mouse.show_counter = std::min(mouse.show_counter + 1, 0);
+}
+// Hide: lowers the show counter; the cursor stays hidden until as many shows have come.
+inline void hide_cursor(MouseState& mouse) {
+    --mouse.show_counter;
+}
+// Define the graphics cursor: its masks and the hot spot, the pixel of it at the pointer.
+inline void define_cursor(MouseState& mouse, const CursorMasks& shape, int hot_x, int hot_y) {
+    mouse.shape = shape;
+    mouse.shape_set = true;
+    mouse.hot_x = hot_x;
+    mouse.hot_y = hot_y;
+}
 
 struct InputState {
     KeyQueue keyboard;

@@ -33,10 +33,6 @@ struct ScriptError {
     std::string message;
 };
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // A cursor over one line's text.
 struct LineReader {
     std::string_view rest;

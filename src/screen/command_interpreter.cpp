@@ -21,10 +21,6 @@ constexpr std::string_view bad_command = "Bad command or file name";
 constexpr std::string_view more_prompt = "-- More --";
 constexpr std::string_view dir_prompt = "Press any key to continue . . .";
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string_view trim(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);

@@ -24,7 +24,7 @@ constexpr std::size_t max_input_length = 255;
 
 // For each glyph row byte, its eight pixels as bytes (0xFF where set) in memory order (byte x
 // of a little-endian word is pixel x).
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the glyph masks are little-endian");
+static_assert(std::endian::native == std::endian::little, "the glyph masks are little-endian");
 constexpr std::array<std::uint64_t, 256> make_glyph_masks() {
     std::array<std::uint64_t, 256> masks{};
     for (int bits = 0; bits < 256; ++bits) {

@@ -2,15 +2,12 @@
 
 #include <cmath>
 
+#include "platform/cp437.h"
 #include "screen/number_reading.h"
 
 namespace kuoppala {
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool only_blanks(std::string_view text) {
     for (char c : text)

@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cp437.h"
+
 namespace kuoppala {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }

@@ -118,8 +118,10 @@ TEST(EditorFiles, an_empty_name_cancels_save_and_load) {
 
 TEST(EditorFiles, new_course_only_after_k_and_then_undo_does_nothing) {
     e2e::TempDir dir;
+    // A hole and an anchor before New course: the new course has neither, its cursor is back at
+    // the start, and undo finds an empty snapshot.
     const std::string script = "shot start.png\n" + move_cursor(100, 100) +
-                               "key 1\nkey u\nkey e\nshot kept.png\n" + "key U\nkey K\n" +
+                               "key 1\nkey +\nkey u\nkey e\nshot kept.png\n" + "key U\nkey K\n" +
                                "shot new.png\nkey x\nshot undone.png\n";
     ASSERT_EQ(run_vallimo(dir, script).status, 3);
     EXPECT_EQ(shot(dir, "kept.png").at(100, 101), 0);
@@ -143,31 +145,6 @@ TEST(EditorFiles, file_list_shows_the_course_files_and_passes_its_key_on) {
     EXPECT_EQ(after.at(205, 200), 0);  // the Right key moved the cursor
     EXPECT_EQ(after.at(100, 101), 0);
     EXPECT_EQ(shot(dir, "before.png").indices, shot(dir, "back.png").indices);
-}
-
-TEST(EditorFiles, a_failed_save_keeps_the_editor_the_old_pair_and_the_snapshot) {
-    for (const char* name : {"rata1", "uusi"}) {
-        SCOPED_TRACE(name);
-        e2e::TempDir dir;
-        e2e::write_course(dir.path, "rata1", [](kuoppala::Screen& screen) {
-            kuoppala::draw_line(screen, 0, 0, 639, 349, 4, kuoppala::LineShape::filled_box);
-        });
-        const Bytes old_upper = e2e::read_file_bytes(dir / "rata1.kv2");
-        const Bytes old_lower = e2e::read_file_bytes(dir / "rata1.kv1");
-        const std::string script = move_cursor(100, 100) + "key 1\nkey t\ntype " + name +
-                                   "\nkey Enter\nshot failed.txt\nkey Space\nshot after.png\n"
-                                   "key x\nshot undone.png\n";
-        const auto result = run_vallimo(dir, script, {}, {{"KUOPPALA_FAULT", "write:.kv1:61"}});
-        EXPECT_EQ(result.status, 3) << result.err;
-        EXPECT_EQ(text_rows(dir, "failed.txt")[27].substr(0, 9), "Disk full");
-        EXPECT_EQ(shot(dir, "after.png").at(100, 101), 0);
-        // The snapshot is still the one the hole took.
-        EXPECT_EQ(shot(dir, "undone.png").at(100, 101), 2);
-        EXPECT_EQ(e2e::read_file_bytes(dir / "rata1.kv2"), old_upper);
-        EXPECT_EQ(e2e::read_file_bytes(dir / "rata1.kv1"), old_lower);
-        EXPECT_FALSE(fs::exists(dir / "uusi.kv2"));
-        EXPECT_FALSE(fs::exists(dir / "uusi.kv1"));
-    }
 }
 
 // A memory-image file: marker, segment, offset, the stated length, then the data.

@@ -56,37 +56,58 @@ int pair_differences(const e2e::TempDir& dir, const std::string& name,
     return differences;
 }
 
-TEST(Faults, an_editor_save_out_of_space_keeps_the_old_pair_and_the_picture) {
-    // The disk fills up partway through either file of the pair.
-    for (const std::string fault : {"write:rata1.kv2:61:1000", "write:rata1.kv1:61:30000"}) {
-        SCOPED_TRACE(fault);
-        e2e::TempDir dir;
-        e2e::write_course(dir.path, "rata1", [](kuoppala::Screen& screen) {
-            kuoppala::draw_line(screen, 0, 0, 639, 349, 4, kuoppala::LineShape::filled_box);
-        });
-        const Bytes old_upper = e2e::read_file_bytes(dir / "rata1.kv2");
-        const Bytes old_lower = e2e::read_file_bytes(dir / "rata1.kv1");
-        // Paint a hole, save over rata1 (fails), dismiss the message, save as rata2 instead.
-        const std::string script = move_cursor(100, 100) + "key 1\nshot painted.png\n" +
-                                   "key t\ntype rata1\nkey Enter\nshot failed.txt\n" +
-                                   "key Space\nshot after.png\n" +
-                                   "key t\ntype rata2\nkey Enter\nshot saved.txt\n";
-        const auto result = run_vallimo(dir, script, {}, {{"KUOPPALA_FAULT", fault}});
-        EXPECT_EQ(result.status, 3) << "the editor is still running: " << result.err;
+TEST(Faults, a_failed_editor_save_keeps_the_old_pair_the_picture_and_the_snapshot) {
+    const struct {
+        const char* name;
+        const char* saved_as;
+        const char* fault;
+    } cases[] = {
+        {"the second file cannot be written, over the old pair", "rata1", "write:rata1.kv1:61"},
+        {"the second file cannot be written, a new pair", "uusi", "write:uusi.kv1:61"},
+        {"the disk fills up in the first file", "rata1", "write:rata1.kv2:61:1000"},
+        {"the disk fills up in the second file", "rata1", "write:rata1.kv1:61:30000"},
+    };
+    for (const auto& c : cases) {
+        // Paint a hole, save (fails), dismiss the message; then undo, or save as rata2 instead.
+        for (const bool undo : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (undo ? ", then undo" : ", then save as rata2"));
+            e2e::TempDir dir;
+            e2e::write_course(dir.path, "rata1", [](kuoppala::Screen& screen) {
+                kuoppala::draw_line(screen, 0, 0, 639, 349, 4, kuoppala::LineShape::filled_box);
+            });
+            const Bytes old_upper = e2e::read_file_bytes(dir / "rata1.kv2");
+            const Bytes old_lower = e2e::read_file_bytes(dir / "rata1.kv1");
+            const std::string then = undo ? "key x\nshot undone.png\n"
+                                          : "key t\ntype rata2\nkey Enter\nshot saved.txt\n";
+            const std::string script =
+                move_cursor(100, 100) + "key 1\nshot painted.png\n" + "key t\ntype " + c.saved_as +
+                "\nkey Enter\nshot failed.txt\n" + "key Space\nshot after.png\n" + then;
+            const auto result = run_vallimo(dir, script, {}, {{"KUOPPALA_FAULT", c.fault}});
+            EXPECT_EQ(result.status, 3) << "the editor is still running: " << result.err;
 
-        EXPECT_EQ(text_rows(dir, "failed.txt")[27].substr(0, 9), "Disk full");
-        EXPECT_EQ(e2e::read_file_bytes(dir / "rata1.kv2"), old_upper);
-        EXPECT_EQ(e2e::read_file_bytes(dir / "rata1.kv1"), old_lower);
+            EXPECT_EQ(text_rows(dir, "failed.txt")[27].substr(0, 9), "Disk full");
+            EXPECT_EQ(e2e::read_file_bytes(dir / "rata1.kv2"), old_upper);
+            EXPECT_EQ(e2e::read_file_bytes(dir / "rata1.kv1"), old_lower);
 
-        const auto painted = editor_e2e::shot(dir, "painted.png");
-        const auto after = editor_e2e::shot(dir, "after.png");
-        EXPECT_EQ(editor_e2e::course_differences(painted, after), std::vector<std::string>{});
-        EXPECT_EQ(after.at(100, 101), 0) << "the hole is still on the screen";
-        // The work is not lost: saved under another name it is the picture on the screen.
-        EXPECT_EQ(pair_differences(dir, "rata2", after, 100, 100), 0);
-        EXPECT_EQ(names_in(dir),
-                  (std::set<std::string>{"rata1.kv1", "rata1.kv2", "rata2.kv1", "rata2.kv2",
-                                         "painted.png", "failed.txt", "after.png", "saved.txt"}));
+            const auto painted = editor_e2e::shot(dir, "painted.png");
+            const auto after = editor_e2e::shot(dir, "after.png");
+            EXPECT_EQ(editor_e2e::course_differences(painted, after), std::vector<std::string>{});
+            EXPECT_EQ(after.at(100, 101), 0) << "the hole is still on the screen";
+            std::set<std::string> names = {"rata1.kv1", "rata1.kv2", "painted.png", "failed.txt",
+                                           "after.png"};
+            if (undo) {
+                // The snapshot is still the one the hole took.
+                EXPECT_EQ(editor_e2e::shot(dir, "undone.png").at(100, 101), 2);
+                names.insert("undone.png");
+            } else {
+                // The work is not lost: saved under another name it is the picture on the
+                // screen.
+                EXPECT_EQ(pair_differences(dir, "rata2", after, 100, 100), 0);
+                names.insert({"rata2.kv1", "rata2.kv2", "saved.txt"});
+            }
+            // No half of a new pair and no temporary file is left.
+            EXPECT_EQ(names_in(dir), names);
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 // error screen.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 
 #include "e2e_support.h"
@@ -63,15 +62,6 @@ TEST(GameStart, help_for_a_question_mark_or_a_leading_dash) {
     }
 }
 
-TEST(GameStart, double_question_mark_is_a_list_name) {
-    e2e::TempDir dir;
-    write_game_files(dir);
-    const e2e::RunResult run = run_kuoppa(dir, {"??"}, "+0.2 shot error.txt\nkey x\n");
-    EXPECT_EQ(run.status, 0);
-    // A name with wildcards names no file that could be opened.
-    EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 64"), std::string::npos);
-}
-
 TEST(GameStart, poistilasto_clears_the_statistics_on_k) {
     for (const char* key : {"k", "K"}) {
         e2e::TempDir dir;
@@ -98,13 +88,6 @@ TEST(GameStart, poistilasto_leaves_the_statistics_on_another_key) {
         EXPECT_EQ(run.out, "Tyhjennet" + a_uml + a_uml + "nk\xc3\xb6 tilasto? (K/E)\n");
         EXPECT_EQ(e2e::read_file_text(dir / "tilasto.dat"), old_statistics);
     }
-}
-
-TEST(GameStart, poistilasto_with_a_trailing_blank_is_a_list_name) {
-    e2e::TempDir dir;
-    write_game_files(dir);
-    const e2e::RunResult run = run_kuoppa(dir, {"POISTILASTO "}, "+0.2 shot error.txt\nkey x\n");
-    EXPECT_NE(e2e::read_file_text(dir / "error.txt").find("Error no: 53"), std::string::npos);
 }
 
 TEST(GameStart, a_number_draws_courses_into_randomra_ta_and_plays_them) {
@@ -135,35 +118,12 @@ TEST(GameStart, a_number_draws_courses_into_randomra_ta_and_plays_them) {
     EXPECT_EQ(rows[24].substr(40), " 1 / 2");
 }
 
-TEST(GameStart, the_player_prompt_asks_again_outside_one_to_nine) {
-    e2e::TempDir dir;
-    write_game_files(dir);
-    write_hole_course(dir, "A1", 300);
-    e2e::write_file_bytes(dir / "radat.dat", "A1\r\n");
-    const e2e::RunResult run = run_kuoppa(
-        dir, {},
-        "type 10\nkey Enter\n+0.2 shot again.txt\ntype 0\nkey Enter\n+0.2 shot prompt.txt\n"
-        "type abc\nkey Enter\n+0.2 shot redo.txt\n");
-    EXPECT_EQ(run.status, 3) << "waiting for an answer when the script ends";
-    const std::string title = "        -=> Kuoppala v1.12 <=-";
-    const std::string prompt = "Montako golffaajaa? (max: 9)?";
-    const std::vector<std::string> again = e2e::split_lines(e2e::read_file_text(dir / "again.txt"));
-    EXPECT_EQ(again[0], title);
-    EXPECT_EQ(again[1], prompt) << "asked again on a cleared screen";
-    EXPECT_EQ(again[2], "");
-    const std::vector<std::string> redo = e2e::split_lines(e2e::read_file_text(dir / "redo.txt"));
-    EXPECT_EQ(redo[0], title);
-    EXPECT_EQ(redo[1], prompt + " abc");
-    const auto message = std::find(redo.begin(), redo.end(), "Redo from start");
-    ASSERT_NE(message, redo.end());
-    EXPECT_EQ(*(message + 1), prompt);
-}
-
 TEST(GameStart, failures_show_the_error_screen_with_their_number) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* list;  // radat.dat; nullptr: none
+        const char* kuoppa_dat;  // nullptr: none
+        const char* list;        // written as "L.LST" and "radat.dat"; nullptr: none
         const char* number;
         const char* script;
     };
@@ -171,10 +131,33 @@ TEST(GameStart, failures_show_the_error_screen_with_their_number) {
     for (int i = 1; i <= 101; ++i) many += "A1\r\n";
     const char* const at_start = "+0.5 shot error.png\nshot error.txt\nkey Up\n";
     const Case cases[] = {
-        {"no radat.dat", {}, nullptr, "53", at_start},
-        {"101 names", {}, many.c_str(), "9", at_start},
+        {"kuoppa.dat missing", {"L.LST"}, nullptr, "A1\r\n", "53", at_start},
+        {"kuoppa.dat empty", {"L.LST"}, "", "A1\r\n", "62", at_start},
+        {"kuoppa.dat too large for a float", {"L.LST"}, "1E+99\r\n", "A1\r\n", "6", at_start},
+        {"list missing", {"NONE.LST"}, "10\r\n", "A1\r\n", "53", at_start},
+        {"no radat.dat", {}, "10\r\n", nullptr, "53", at_start},
+        // A name with wildcards names no file that could be opened.
+        {"?? is a list name, not one that can exist", {"??"}, "10\r\n", "A1\r\n", "64", at_start},
+        {"POISTILASTO with a trailing blank is a list name",
+         {"POISTILASTO "},
+         "10\r\n",
+         "A1\r\n",
+         "53",
+         at_start},
+        {"list empty", {"L.LST"}, "10\r\n", "", "62", at_start},
+        {"101 names", {}, "10\r\n", many.c_str(), "9", at_start},
+        {"no count: randomra.ta empty", {"0.5"}, "10\r\n", "A1\r\n", "62", at_start},
+        {"a count too small for a float still draws",
+         {"1E-50"},
+         "10\r\n",
+         "A1\r\n",
+         "62",
+         at_start},
+        {"a count too large for a float", {"1E+39", "L.LST"}, "10\r\n", "A1\r\n", "6", at_start},
+        {"directory missing", {"NODIR\\L.LST"}, "10\r\n", "A1\r\n", "76", at_start},
         {"a course without its lower half",
          {"*HALF"},
+         "10\r\n",
          "A1\r\n",
          "53",
          "type 1\nkey Enter\nkey Space\n+0.5 shot error.png\nshot error.txt\nkey Up\n"},
@@ -184,7 +167,15 @@ TEST(GameStart, failures_show_the_error_screen_with_their_number) {
         write_game_files(dir);
         write_hole_course(dir, "HALF", 300);
         fs::remove(dir / "HALF.kv1");
-        if (c.list) e2e::write_file_bytes(dir / "radat.dat", c.list);
+        if (c.kuoppa_dat) {
+            e2e::write_file_bytes(dir / "kuoppa.dat", c.kuoppa_dat);
+        } else {
+            fs::remove(dir / "kuoppa.dat");
+        }
+        if (c.list) {
+            e2e::write_file_bytes(dir / "L.LST", c.list);
+            e2e::write_file_bytes(dir / "radat.dat", c.list);
+        }
         const e2e::RunResult run = run_kuoppa(dir, c.args, c.script);
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_EQ(run.out, "- Hehhee...\n") << c.name;

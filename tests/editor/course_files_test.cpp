@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/tools.h"
 #include "editor_fixture.h"
 
 namespace kuoppala {
@@ -29,19 +28,6 @@ TEST(CourseFiles, snapshot_brings_back_the_course_area_and_only_it) {
     // A second undo shows the same picture again.
     restore_snapshot(*editor.screen, *editor.state);
     EXPECT_EQ(editor.screen->frame.pixels, before);
-}
-
-TEST(CourseFiles, new_course_starts_over_with_an_empty_snapshot) {
-    EditorFixture editor;
-    editor.move_cursor_to(100, 100);
-    place_hole(*editor.screen, *editor.state);
-    EXPECT_TRUE(editor.state->snapshot_taken);
-    auto fresh = std::make_unique<EditorState>();
-    build_start_screen(*editor.screen, *fresh);
-    EXPECT_FALSE(fresh->snapshot_taken);
-    EXPECT_EQ(fresh->cursor_x, 5);
-    EXPECT_EQ(fresh->anchor_x, no_anchor);
-    EXPECT_EQ(editor.pixel(100, 100), 2);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/maus.h"
-#include "game/mouse_input.h"
 #include "game/stages.h"
 #include "game_support.h"
 #include "platform/program_exit.h"
@@ -155,14 +154,14 @@ TEST(Aiming, gauges_show_power_and_direction) {
 TEST(Aiming, cursor_is_the_club_over_the_course_and_the_ball_over_the_panel) {
     struct Case {
         const char* script;
-        const char* shape;
+        CursorShape shape;
     };
     const Case cases[] = {
-        {"key Enter", "maila"},  // the pointer starts in the middle of the screen
-        {"mouse 300 400\nkey Enter", "pallo"},
-        {"mouse 300 100\nkey Enter", "maila"},
-        {"mouse 300 100\nmouse 300 350\nkey Enter", "pallo"},
-        {"mouse 300 400\nmouse 300 349\nkey Enter", "maila"},
+        {"key Enter", CursorShape::maila},  // the pointer starts in the middle of the screen
+        {"mouse 300 400\nkey Enter", CursorShape::pallo},
+        {"mouse 300 100\nkey Enter", CursorShape::maila},
+        {"mouse 300 100\nmouse 300 350\nkey Enter", CursorShape::pallo},
+        {"mouse 300 400\nmouse 300 349\nkey Enter", CursorShape::maila},
     };
     for (const Case& c : cases) {
         Game game(c.script);
@@ -172,7 +171,7 @@ TEST(Aiming, cursor_is_the_club_over_the_course_and_the_ball_over_the_panel) {
         EXPECT_EQ(game.g().cursor_shape, c.shape) << c.script;
         const MouseState& mouse = game.device->input.mouse;
         EXPECT_TRUE(mouse.shape_set);
-        EXPECT_EQ(mouse.shape, std::string(c.shape) == "maila" ? maila_shape : pallo_shape);
+        EXPECT_EQ(mouse.shape, c.shape == CursorShape::maila ? maila_shape : pallo_shape);
         EXPECT_EQ(mouse.show_counter, -1) << "the strike leaves the cursor hidden";
     }
 }

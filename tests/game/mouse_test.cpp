@@ -1,29 +1,46 @@
 #include <gtest/gtest.h>
 
 #include "game/maus.h"
-#include "game/mouse_input.h"
 #include "game_support.h"
+#include "platform/frame_render.h"
 
 using namespace kuoppala;
 using game_test::Game;
 
 namespace {
 
-// Row r of a shape as the driver shows it: W where the cursor mask sets a pixel over a cleared
-// screen mask, B where both are clear, "." where the screen shows through.
-std::string shape_row(const CursorShape& shape, int r) {
+// The picture a user sees: the frame as presented, with the pointer when the driver shows it.
+std::vector<std::uint32_t> presented(Game& game) {
+    PresentOptions options;
+    options.mouse = &game.device->input.mouse;
+    int width = 0;
+    int height = 0;
+    return render_rgb(game.s().frame, options, width, height);
+}
+
+// The same picture without the pointer.
+std::vector<std::uint32_t> unpointed(Game& game) {
+    int width = 0;
+    int height = 0;
+    return render_rgb(game.s().frame, {}, width, height);
+}
+
+// Row r of the 16x16 pixels at (x, y) of `picture` against the same picture without a
+// pointer: W white, B black, "." the screen showing through, "?" anything else.
+std::string pointer_row(const std::vector<std::uint32_t>& picture,
+                        const std::vector<std::uint32_t>& screen, int x, int y, int r) {
     std::string row;
-    for (int bit = 15; bit >= 0; --bit) {
-        const bool screen = (shape[r] >> bit) & 1;
-        const bool cursor = (shape[16 + r] >> bit) & 1;
-        row += screen ? (cursor ? '~' : '.') : (cursor ? 'W' : 'B');
+    for (int column = 0; column < 16; ++column) {
+        const std::size_t at = std::size_t(y + r) * 640 + std::size_t(x + column);
+        const std::uint32_t rgb = picture[at];
+        row += rgb == 0xFFFFFF ? 'W' : rgb == 0 ? 'B' : rgb == screen[at] ? '.' : '?';
     }
     return row;
 }
 
 }  // namespace
 
-TEST(Mouse, cursor_shapes_draw_the_ball_and_the_club) {
+TEST(Mouse, the_pointer_shows_the_ball_or_the_club_from_its_upper_left_pixel) {
     const char* const pallo[16] = {
         "WWW...BBBB......", "WBB.BBWWWWBB....", "WB.BWWWWWWWWB...", "..BWWBWBWBWWWB..",
         ".BWWWWWWWWWWWWB.", ".BWWBWBWBWBWBWB.", "BWWWWWWWWWWWWWWB", "BWWBWBWBWBWBWBWB",
@@ -36,38 +53,47 @@ TEST(Mouse, cursor_shapes_draw_the_ball_and_the_club) {
         "........BWB.....", "........BWB.....", "...BBBBBWB..BB..", "..BWWWWWWB.BWWB.",
         ".BWBWBWWB.BWWWWB", ".BWWBWBWB.BWWWWB", "..BWWWWB...BWWB.", "...BBBB.....BB..",
     };
-    for (int r = 0; r < 16; ++r) {
-        EXPECT_EQ(shape_row(pallo_shape, r), pallo[r]) << "pallo row " << r;
-        EXPECT_EQ(shape_row(maila_shape, r), maila[r]) << "maila row " << r;
+    Game game;
+    game_test::lay_out_course(game);
+    MouseState& mouse = game.device->input.mouse;
+    mouse.x = 200;
+    mouse.y = 100;
+    // A hot spot left elsewhere: loading a shape puts it at the upper left pixel.
+    mouse.hot_x = 5;
+    mouse.hot_y = 7;
+    show_mouse_cursor(game.s());
+    const auto screen = unpointed(game);
+    for (const auto& [shape, rows] :
+         {std::pair{CursorShape::maila, maila}, std::pair{CursorShape::pallo, pallo}}) {
+        set_cursor_shape(game.s(), shape);
+        const auto picture = presented(game);
+        for (int r = 0; r < 16; ++r)
+            EXPECT_EQ(pointer_row(picture, screen, 200, 100, r), rows[r]) << "row " << r;
     }
 }
 
-TEST(Mouse, set_cursor_shape_loads_the_named_shape_with_hot_spot_at_the_corner) {
-    Game game;
-    MouseState& mouse = game.device->input.mouse;
-    mouse.hot_x = 5;
-    mouse.hot_y = 7;
-    set_cursor_shape(game.s(), "maila");
-    EXPECT_TRUE(mouse.shape_set);
-    EXPECT_EQ(mouse.shape, maila_shape);
-    EXPECT_EQ(mouse.hot_x, 0);
-    EXPECT_EQ(mouse.hot_y, 0);
-    set_cursor_shape(game.s(), "pallo");
-    EXPECT_EQ(mouse.shape, pallo_shape);
-}
-
-TEST(Mouse, shows_are_counted_against_hides) {
-    Game game;
-    const int& counter = game.device->input.mouse.show_counter;
-    EXPECT_EQ(counter, -1);
-    show_mouse_cursor(game.s());
-    show_mouse_cursor(game.s());
-    EXPECT_EQ(counter, 0) << "a show never raises the counter past visible";
-    hide_mouse_cursor(game.s());
-    hide_mouse_cursor(game.s());
-    EXPECT_EQ(counter, -2);
-    show_mouse_cursor(game.s());
-    EXPECT_EQ(counter, -1) << "still hidden: two hides need two shows";
+TEST(Mouse, the_pointer_shows_only_after_as_many_shows_as_hides) {
+    struct Case {
+        const char* calls;  // s show, h hide, from the driver's start (hidden)
+        bool visible;
+    };
+    const Case cases[] = {
+        {"", false},      {"s", true},
+        {"ss", true},     {"ssh", false},    // a show never raises the counter past visible
+        {"sshh", false},  {"sshhs", false},  // still hidden: two hides need two shows
+        {"sshhss", true},
+    };
+    for (const Case& c : cases) {
+        Game game;
+        game_test::lay_out_course(game);
+        set_cursor_shape(game.s(), CursorShape::pallo);
+        const auto screen = unpointed(game);
+        for (const char* call = c.calls; *call; ++call) {
+            if (*call == 's') show_mouse_cursor(game.s());
+            if (*call == 'h') hide_mouse_cursor(game.s());
+        }
+        EXPECT_EQ(presented(game) != screen, c.visible) << c.calls;
+    }
 }
 
 TEST(Mouse, read_mouse_takes_buttons_and_position) {

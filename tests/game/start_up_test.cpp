@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "game/stages.h"
 #include "game_support.h"
@@ -35,6 +36,14 @@ std::vector<std::string> crlf_lines(const std::string& text) {
         lines.push_back(text.substr(at, end - at));
         at = end + 2;
     }
+    return lines;
+}
+
+// The lines of a text shot.
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -170,51 +179,31 @@ TEST(StartUp, no_argument_plays_radat_dat_in_file_order) {
 }
 
 TEST(StartUp, player_count_is_asked_again_until_it_is_one_to_nine) {
-    Game game("type 0\nkey Enter\ntype 10\nkey Enter\nkey Enter\ntype 4\nkey Enter");
+    InTempDir dir;
+    // Out of range (10, 0), not a number (abc), empty: each asks again; 4 is taken.
+    Game game(
+        "type 10\nkey Enter\n+0.2 shot again.txt\ntype 0\nkey Enter\n"
+        "type abc\nkey Enter\n+0.2 shot redo.txt\nkey Enter\nkey Enter\ntype 4\nkey Enter");
     ask_player_count(game.s(), game.g());
     EXPECT_EQ(game.g().player_count, 4);
     EXPECT_EQ(game.g().current_hole, 1);
-    EXPECT_EQ(character_screen_text(game.s().frame),
-              "        -=> Kuoppala v1.12 <=-\nMontako golffaajaa? (max: 9)? 4\n");
-}
+    const std::string title = "        -=> Kuoppala v1.12 <=-";
+    const std::string prompt = "Montako golffaajaa? (max: 9)?";
+    EXPECT_EQ(character_screen_text(game.s().frame), title + "\n" + prompt + " 4\n");
 
-TEST(StartUp, failures_of_the_start_up_files_carry_their_numbers) {
-    struct Case {
-        const char* name;
-        const char* command_line;
-        const char* kuoppa_dat;  // nullptr: no file
-        const char* list;        // written as "L.LST" and "radat.dat"; nullptr: none
-        int error;
-    };
-    std::string hundred_and_one;
-    for (int i = 1; i <= 101; ++i) hundred_and_one += "R" + std::to_string(i) + "\r\n";
-    const Case cases[] = {
-        {"kuoppa.dat missing", "L.LST", nullptr, "A\r\n", error::file_not_found},
-        {"kuoppa.dat empty", "L.LST", "", "A\r\n", error::input_past_end},
-        {"kuoppa.dat too large for a float", "L.LST", "1E+99\r\n", "A\r\n", error::overflow},
-        {"list missing", "NONE.LST", "10\r\n", "A\r\n", error::file_not_found},
-        {"radat.dat missing", "", "10\r\n", nullptr, error::file_not_found},
-        {"?? is a list name, not one that can exist", "??", "10\r\n", "A\r\n",
-         error::bad_file_name},
-        {"list empty", "L.LST", "10\r\n", "", error::input_past_end},
-        {"101 names", "L.LST", "10\r\n", hundred_and_one.c_str(), error::subscript_out_of_range},
-        {"no count: randomra.ta empty", "0.5", "10\r\n", "A\r\n", error::input_past_end},
-        {"a count too small for a float still draws", "1E-50", "10\r\n", "A\r\n",
-         error::input_past_end},
-        {"a count too large for a float", "1E+39 L.LST", "10\r\n", "A\r\n", error::overflow},
-        {"directory missing", "NODIR\\L.LST", "10\r\n", "A\r\n", error::path_not_found},
-    };
-    for (const Case& c : cases) {
-        InTempDir dir;
-        if (c.kuoppa_dat) write_text("kuoppa.dat", c.kuoppa_dat);
-        if (c.list) {
-            write_text("L.LST", c.list);
-            write_text("radat.dat", c.list);
-        }
-        Game game("type 1\nkey Enter");
-        game.g().command_line = c.command_line;
-        EXPECT_EQ(error_of([&] { game_start_up(game.s(), game.g()); }), c.error) << c.name;
-    }
+    const std::vector<std::string> again = text_lines(read_text("again.txt"));
+    ASSERT_GE(again.size(), 3u);
+    EXPECT_EQ(again[0], title);
+    EXPECT_EQ(again[1], prompt) << "asked again on a cleared screen";
+    EXPECT_EQ(again[2], "");
+    const std::vector<std::string> redo = text_lines(read_text("redo.txt"));
+    ASSERT_GE(redo.size(), 2u);
+    EXPECT_EQ(redo[0], title);
+    EXPECT_EQ(redo[1], prompt + " abc");
+    const auto message = std::find(redo.begin(), redo.end(), "Redo from start");
+    ASSERT_NE(message, redo.end());
+    ASSERT_NE(message + 1, redo.end());
+    EXPECT_EQ(*(message + 1), prompt);
 }
 
 TEST(StartUp, a_list_of_a_hundred_names_is_accepted) {

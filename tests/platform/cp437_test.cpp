@@ -68,6 +68,52 @@ TEST(Cp437, the_first_utf8_character_and_its_length) {
     }
 }
 
+// Every glyph but that of byte 0 (a blank, which is ASCII's space) in UTF-8, in byte order, as
+// a literal would hold it: the characters and a terminating NUL.
+constexpr std::size_t utf8_size(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+constexpr std::size_t all_glyphs_size = [] {
+    std::size_t n = 1;
+    for (int byte = 1; byte < 256; ++byte) n += utf8_size(cp437_table::glyphs[byte]);
+    return n;
+}();
+struct GlyphLiteral {
+    char text[all_glyphs_size] = {};
+};
+constexpr GlyphLiteral all_glyphs = [] {
+    GlyphLiteral literal;
+    std::size_t n = 0;
+    for (int byte = 1; byte < 256; ++byte) {
+        const char32_t c = cp437_table::glyphs[byte];
+        const std::size_t size = utf8_size(c);
+        if (size == 1) literal.text[n] = static_cast<char>(c);
+        if (size == 2) literal.text[n] = static_cast<char>(0xC0 | (c >> 6));
+        if (size == 3) literal.text[n] = static_cast<char>(0xE0 | (c >> 12));
+        if (size == 3) literal.text[n + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        if (size > 1) literal.text[n + size - 1] = static_cast<char>(0x80 | (c & 0x3F));
+        n += size;
+    }
+    return literal;
+}();
+
+TEST(Cp437, texts_written_in_utf8_become_their_bytes_while_compiling) {
+    static_assert(cp437("Reikiä").view() == "Reiki\x84");
+    static_assert(cp437("Lyöntejä: ").view() == "Ly\x94ntej\x84: ");
+    static_assert(cp437("").view().empty());
+    EXPECT_EQ(std::string(cp437("ÄÖÅ äöå")), "\x8e\x99\x8f \x84\x94\x86");
+    EXPECT_EQ(cp437("Tyhjennetäänkö") + std::string(" tilasto?"),
+              "Tyhjennet\x84\x84nk\x94 tilasto?");
+    EXPECT_EQ(std::string("Yhteens") + cp437("ä:"), "Yhteens\x84:");
+
+    // Every glyph converts while compiling to its byte, as the run-time conversion does.
+    constexpr auto bytes = cp437(all_glyphs.text);
+    std::string expected;
+    for (int byte = 1; byte < 256; ++byte) expected += static_cast<char>(byte);
+    EXPECT_EQ(std::string(bytes), expected);
+    EXPECT_EQ(utf8_to_cp437(all_glyphs.text), expected);
+}
+
 TEST(Cp437, letter_case_of_ascii_and_of_the_accented_letters) {
     EXPECT_EQ(to_capitals("poistilasto \x84\x94\x86 #1"), "POISTILASTO \x84\x94\x86 #1");
     EXPECT_EQ(to_capitals("r\x84t\x84.kv2", Letters::accented), "R\x8eT\x8e.KV2");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,39 +12,32 @@
 namespace kuoppala {
 namespace {
 
-// Sets the device's variables for one test and clears them afterwards.
-struct Environment {
-    Environment() { clear(); }
-    ~Environment() { clear(); }
-    static void clear() {
-        for (const char* name : {"KUOPPALA_DEVICE", "KUOPPALA_INPUT", "KUOPPALA_CLOCK",
-                                 "KUOPPALA_SCALE", "KUOPPALA_FULLSCREEN", "KUOPPALA_SOUND_LOG"})
-            ::unsetenv(name);
-    }
-    void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
-};
+Settings headless() {
+    Settings settings;
+    settings.device = "headless";
+    return settings;
+}
 
-// The exit status and the message of a refused environment.
-std::pair<int, std::string> refusal() {
+// The exit status and the message of refused settings.
+std::pair<int, std::string> refusal(const Settings& settings) {
     ::testing::internal::CaptureStderr();
     int status = -1;
     try {
-        make_device("kuoppa", read_settings_from_environment());
+        make_device("kuoppa", settings);
     } catch (const ProgramExit& exit) {
         status = exit.status;
     }
     return {status, ::testing::internal::GetCapturedStderr()};
 }
 
-TEST(DeviceFactory, headless_takes_its_script_and_start_time_from_the_environment) {
-    Environment env;
+TEST(DeviceFactory, headless_takes_its_script_and_start_time_from_the_settings) {
     const std::filesystem::path script =
         std::filesystem::temp_directory_path() / ("factory_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(script) << "+1 key Enter\n";
-    env.set("KUOPPALA_DEVICE", "headless");
-    env.set("KUOPPALA_INPUT", script.string());
-    env.set("KUOPPALA_CLOCK", "1999-12-31 23:59:58");
-    auto device = make_device("kuoppa", read_settings_from_environment());
+    Settings settings = headless();
+    settings.input = script.string();
+    settings.clock = "1999-12-31 23:59:58";
+    auto device = make_device("kuoppa", settings);
     std::filesystem::remove(script);
     device->wait_input();
     EXPECT_EQ(device->input.keyboard.keys.front(), "\r");
@@ -53,9 +45,7 @@ TEST(DeviceFactory, headless_takes_its_script_and_start_time_from_the_environmen
     EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
               (std::vector<int>{1999, 12, 31, 23, 59, 59}));
 
-    Environment plain;
-    plain.set("KUOPPALA_DEVICE", "headless");
-    const LocalTime d = make_device("kuoppa", read_settings_from_environment())->local_time();
+    const LocalTime d = make_device("kuoppa", headless())->local_time();
     EXPECT_EQ((std::vector<int>{d.year, d.month, d.day, d.hour, d.minute, d.second}),
               (std::vector<int>{2000, 1, 1, 12, 0, 0}));
 }
@@ -65,34 +55,33 @@ TEST(DeviceFactory, a_bad_setting_is_reported_and_ends_with_status_2) {
                                          ("factory_bad_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(script) << "key Enter\nkey Nosuch\n";
     struct Case {
-        const char* name;
+        std::string Settings::*setting;
         const char* value;
         const char* message_part;
     };
     const Case cases[] = {
-        {"KUOPPALA_DEVICE", "x11", "KUOPPALA_DEVICE"},
-        {"KUOPPALA_INPUT", script.c_str(), "line 2"},
-        {"KUOPPALA_INPUT", "/nonexistent/script", "/nonexistent/script"},
-        {"KUOPPALA_CLOCK", "2001-02-29 10:00:00", "KUOPPALA_CLOCK"},
-        {"KUOPPALA_CLOCK", "2001-01-01 24:00:00", "KUOPPALA_CLOCK"},
-        {"KUOPPALA_CLOCK", "2001-1-1 10:00:00", "KUOPPALA_CLOCK"},
+        {&Settings::device, "x11", "KUOPPALA_DEVICE"},
+        {&Settings::input, script.c_str(), "line 2"},
+        {&Settings::input, "/nonexistent/script", "/nonexistent/script"},
+        {&Settings::clock, "2001-02-29 10:00:00", "KUOPPALA_CLOCK"},
+        {&Settings::clock, "2001-01-01 24:00:00", "KUOPPALA_CLOCK"},
+        {&Settings::clock, "2001-1-1 10:00:00", "KUOPPALA_CLOCK"},
     };
     for (const Case& c : cases) {
-        Environment env;
-        env.set("KUOPPALA_DEVICE", "headless");
-        env.set(c.name, c.value);
-        const auto [status, message] = refusal();
-        EXPECT_EQ(status, 2) << c.name << "=" << c.value;
+        Settings settings = headless();
+        settings.*c.setting = c.value;
+        const auto [status, message] = refusal(settings);
+        EXPECT_EQ(status, 2) << c.value;
         EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
         EXPECT_EQ(message.rfind("kuoppa: ", 0), 0u) << message;
     }
     std::filesystem::remove(script);
     // The window's settings are checked before any window opens.
-    for (const auto& [name, value] :
-         {std::pair{"KUOPPALA_SCALE", "big"}, std::pair{"KUOPPALA_FULLSCREEN", "maybe"}}) {
-        Environment env;
-        env.set(name, value);
-        EXPECT_EQ(refusal().first, 2) << name;
+    for (const auto& [setting, value] :
+         {std::pair{&Settings::scale, "big"}, std::pair{&Settings::fullscreen, "maybe"}}) {
+        Settings settings;
+        settings.*setting = value;
+        EXPECT_EQ(refusal(settings).first, 2) << value;
     }
 }
 

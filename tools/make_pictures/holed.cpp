@@ -3,6 +3,7 @@
 
 #include "canvas.h"
 #include "pictures.h"
+#include "platform/cp437.h"
 #include "screen/surface.h"
 
 namespace kuoppala::pictures {
@@ -29,7 +30,7 @@ void draw_holed(Screen& screen) {
         }
     draw_line(screen, left + 1, top + 1, right - 1, bottom - 1, 3, LineShape::box);
 
-    const Mask word = enlarge_smooth2(word_mask("Reik\x84!", 1));
+    const Mask word = enlarge_smooth2(word_mask(cp437("Reikä!"), 1));
     const int wx = 320 - word.width / 2, wy = top + 8;
     draw_mask(screen, word, wx + 2, wy + 2, 0);
     draw_mask(screen, word, wx, wy, [wy, &word](int x, int y) {

@@ -4,6 +4,7 @@
 
 #include "canvas.h"
 #include "pictures.h"
+#include "platform/cp437.h"
 #include "screen/surface.h"
 
 namespace kuoppala::pictures {
@@ -37,25 +38,25 @@ void draw_stroke_box(Screen& screen) {
     draw_text(screen, 178, 417, "1", quiet);
 
     print_at(screen, 28, 2, "Pelaaja:", label);
-    print_at(screen, 28, 19, "Ly\x94nti:", label);
+    print_at(screen, 28, 19, cp437("Lyönti:"), label);
 }
 
 void draw_course_box(Screen& screen) {
     rounded_box(screen, 259, box_top, 459, box_bottom, quiet);
     print_at(screen, 24, 35, "Rata:", label);
-    print_at(screen, 25, 35, "Reik\x84:", label);
-    print_at(screen, 28, 38, "Yhteens\x84:", label);
+    print_at(screen, 25, 35, cp437("Reikä:"), label);
+    print_at(screen, 28, 38, cp437("Yhteensä:"), label);
 }
 
 void draw_keys_box(Screen& screen) {
     rounded_box(screen, 475, box_top, 636, box_bottom, quiet);
-    print_at(screen, 24, 66, "N\x84pp\x84imet", heading);
+    print_at(screen, 24, 66, cp437("Näppäimet"), heading);
     struct KeyLine {
         std::string key;
         std::string meaning;
     };
     const KeyLine lines[] = {
-        {"w/s", "voima"}, {"a/q", "suunta"}, {"Enter", "ly\x94nti"}, {"Esc", "lopetus"}};
+        {"w/s", "voima"}, {"a/q", "suunta"}, {"Enter", cp437("lyönti")}, {"Esc", "lopetus"}};
     int row = 25;
     for (const KeyLine& line : lines) {
         // The dashes line up: each key ends at column 67.

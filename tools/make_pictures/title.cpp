@@ -5,6 +5,7 @@
 
 #include "canvas.h"
 #include "pictures.h"
+#include "platform/cp437.h"
 #include "screen/surface.h"
 
 namespace kuoppala::pictures {
@@ -134,7 +135,7 @@ void draw_title(Screen& screen) {
     draw_text(screen, name_end - 40, 180, "v1.12", 11);
     draw_text_centred(screen, 320, 200, "minigolf 1-9 pelaajalle", 10);
     draw_course(screen);
-    draw_text_centred(screen, 320, 390, "Paina jotain n\x84pp\x84int\x84", 7);
+    draw_text_centred(screen, 320, 390, cp437("Paina jotain näppäintä"), 7);
 }
 
 }  // namespace kuoppala::pictures
