@@ -2,7 +2,8 @@
 # sdl backend as natively, and the static site around them in KUOPPALA_SITE_DIR:
 #   index.html             the landing page
 #   kuoppa.html/.js/.wasm  the game;  vallimo.html/.js/.wasm  the editor
-#   site.js, site.css      the pages' own script (waits, files, scaling) and style
+#   site.js, site.css      the pages' own script (waits, file list, scaling) and style
+#   storage.js             the working folder in IndexedDB (on emscripten's FS internals)
 #   data/                  the shipped files, seeded into each browser's persistent folder
 # The shipped data comes from a native build's distribution directory (KUOPPALA_WEB_DATA_DIR),
 # where the native tools drew the pictures and the courses.
@@ -27,7 +28,7 @@ foreach(program kuoppa vallimo)
   target_link_options(${program} PRIVATE ${web_link_options})
   configure_file(${CMAKE_SOURCE_DIR}/web/program.html.in ${site}/${program}.html @ONLY)
 endforeach()
-foreach(page index.html site.js site.css)
+foreach(page index.html storage.js site.js site.css)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)

@@ -8,10 +8,12 @@
 (function () {
   const program = document.documentElement.dataset.program;
   const params = new URLSearchParams(location.search);
-  const folder = '/kuoppala';  // the working folder of both programs, kept in IndexedDB
   const width = 640, height = 480;
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('canvas');
+  const filesPanel = document.getElementById('files');
+  let running = false;      // the program runs (not loading, not ended)
+  let filesReady = false;   // the folder holds the stored and the shipped files
 
   // ---- waits: the program suspends itself and the page resumes it
 
@@ -86,82 +88,13 @@
     if (running && programKeys.has(event.code)) event.preventDefault();
   }, true);
 
-  // ---- the persistent folder
+  // ---- the persistent folder (web/storage.js)
 
-  const changed = new Set();
-  function absolute(path) {
-    if (typeof path !== 'string') return null;
-    return path.startsWith('/') ? path : FS.cwd().replace(/\/$/, '') + '/' + path;
-  }
-  function noteChange(path) {
-    const full = absolute(path);
-    if (full && full.startsWith(folder + '/')) changed.add(full);
-  }
-  // Every change to a file goes through one of these; each is noted so that only the changed
-  // files are written back to the storage (and another page's files are never touched).
-  function trackChanges() {
-    const wrap = (name, paths) => {
-      const original = FS[name];
-      FS[name] = function (...args) {
-        const result = original.apply(this, args);
-        for (const path of paths(args, result)) noteChange(path);
-        return result;
-      };
-    };
-    wrap('open', (args, stream) => (stream && (stream.flags & 3) !== 0 ? [stream.path] : []));
-    wrap('write', (args) => [args[0] && args[0].path]);
-    wrap('rename', (args) => [args[0], args[1]]);
-    wrap('unlink', (args) => [args[0]]);
-    wrap('rmdir', (args) => [args[0]]);
-    wrap('mkdir', (args) => [args[0]]);
-    wrap('truncate', (args) => [typeof args[0] === 'string' ? args[0] : null]);
-    wrap('ftruncate', (args) => { const s = FS.getStream(args[0]); return [s && s.path]; });
-  }
-
-  function database() {
-    return new Promise((resolve, reject) =>
-      IDBFS.getDB(folder, (error, db) => (error ? reject(error) : resolve(db))));
-  }
-
-  // Writes the noted files back to the storage: each one that exists as it is now, each one
-  // that is gone removed.
-  let keeping = Promise.resolve();
-  function keepFiles() {
-    keeping = keeping.then(async () => {
-      const paths = [...changed];
-      changed.clear();
-      if (paths.length === 0) return;
-      const entries = await Promise.all(paths.map((path) => new Promise((resolve) =>
-        IDBFS.loadLocalEntry(path, (error, entry) => resolve(error ? null : entry)))));
-      const db = await database();
-      await new Promise((resolve, reject) => {
-        const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-        paths.forEach((path, i) => {
-          if (entries[i]) store.put(entries[i], path); else store.delete(path);
-        });
-        transaction.oncomplete = resolve;
-        transaction.onerror = () => reject(transaction.error);
-      });
-      showFiles();
-    }).catch((error) => console.error('Kuoppala: files not kept:', error));
-    return keeping;
-  }
-
-  function folderNames() {
-    return FS.readdir(folder).filter((name) => name !== '.' && name !== '..');
-  }
-  // Names are matched as the programs match them, without regard to letter case.
-  function existingName(name) {
-    const wanted = name.toUpperCase();
-    return folderNames().find((n) => n.toUpperCase() === wanted) || null;
-  }
-  // Writes a file of the folder; one of the same name in other letter case is replaced.
-  function putFile(name, bytes) {
-    const existing = existingName(name);
-    if (existing && existing !== name) FS.unlink(folder + '/' + existing);
-    FS.writeFile(folder + '/' + name, bytes);
-  }
+  const storage = window.kuoppalaStorage;
+  const folder = storage.folder;
+  const { keepFiles, putFile, existingName } = storage;
+  const folderNames = storage.names;
+  storage.onKept = () => showFiles();
 
   // Copies the shipped files into the folder: those missing there, or all of them when asked
   // to restore them. The user's own files (statistics, courses, lists) are never touched.
@@ -231,8 +164,6 @@
         (refused.length ? 'Ei kelpaa nimeltään tai kooltaan: ' + refused.join(', ') + '.' : '');
   }
 
-  let filesReady = false;
-  const filesPanel = document.getElementById('files');
   const filesToggle = document.getElementById('files-toggle');
   filesToggle.addEventListener('click', () => {
     filesPanel.hidden = !filesPanel.hidden;
@@ -276,7 +207,6 @@
 
   // ---- the program's end
 
-  let running = false;
   // What the page is doing, for whoever watches it (the tests): loading, running or ended.
   const pageState = window.kuoppalaPage = { state: 'loading', status: null };
   const ended = document.getElementById('ended');
@@ -307,12 +237,8 @@
       ENV.SDL_RENDER_DRIVER = 'software';
       const clock = params.get('clock');
       if (clock) ENV.KUOPPALA_CLOCK = clock;
-      FS.mkdir(folder);
-      FS.mount(IDBFS, {}, folder);
       addRunDependency('kuoppala-folder');
-      FS.syncfs(true, (error) => {
-        if (error) console.error('Kuoppala: stored files not read:', error);
-        trackChanges();
+      storage.mount(() => {
         seed(false).catch((e) => console.error('Kuoppala: shipped files not copied:', e))
           .finally(() => {
             FS.chdir(folder);
@@ -333,7 +259,7 @@
     onAbort: (what) => showEnded('Ohjelma pysähtyi virheeseen: ' + what, 'abort'),
     kuoppalaSleep: sleep,
     kuoppalaWaitInput: waitInput,
-    kuoppalaFilesChanged: () => changed.size > 0,
+    kuoppalaFilesChanged: storage.hasChanges,
     kuoppalaNumLock: () => numLock,
     kuoppalaKeypadText: () => keypadText,
     kuoppalaKeepFiles: keepFiles,
