@@ -143,12 +143,37 @@
     }
   }
 
-  // An uploaded file keeps its name; its contents are checked by the programs when they read
-  // it, as for any file.
+  // What the programs would meet reading an uploaded course half, in Finnish, or null: the
+  // half is written to a scratch folder and read there by the program's own code
+  // (src/upload_check_browser.cpp, which names the same file).
+  const courseProblems = {
+    54: 'ei ole radan kuvatiedosto tai on väärän pituinen',
+    5: 'kuva ei sovi radan paikalle',
+  };
+  function courseProblem(name, bytes) {
+    const half = /\.kv([12])$/i.exec(name);
+    if (!half || typeof Module._kuoppala_check_upload !== 'function') return null;
+    const scratch = '/kuoppala-upload';
+    if (!FS.analyzePath(scratch).exists) FS.mkdir(scratch);
+    FS.writeFile(scratch + '/half', bytes);
+    try {
+      const answer = UTF8ToString(Module._kuoppala_check_upload(half[1] === '1' ? 1 : 0));
+      if (!answer) return null;
+      const number = parseInt(answer, 10);
+      return (courseProblems[number] || 'ohjelma ei pysty lukemaan sitä') +
+          ' (virhe ' + answer.replace(' ', ': ') + ')';
+    } finally {
+      FS.unlink(scratch + '/half');
+    }
+  }
+
+  // An uploaded file keeps its name. A course half is checked at once, as the game reads it;
+  // other files are checked by the programs when they read them, as for any file.
   const largestUpload = 16 * 1024 * 1024;
   async function upload(files) {
     const taken = [];
     const refused = [];
+    const broken = [];
     for (const file of files) {
       const name = file.name;
       if (!/^[^/\\\0-\x1f]{1,64}$/.test(name) || name.startsWith('.') ||
@@ -156,12 +181,20 @@
         refused.push(name);
         continue;
       }
-      putFile(name, new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const problem = courseProblem(name, bytes);
+      if (problem) {
+        broken.push(name + ' hylätty: ' + problem + '.');
+        continue;
+      }
+      putFile(name, bytes);
       taken.push(name);
     }
     await keepFiles();
-    filesStatus.textContent = (taken.length ? 'Tallennettu: ' + taken.join(', ') + '. ' : '') +
-        (refused.length ? 'Ei kelpaa nimeltään tai kooltaan: ' + refused.join(', ') + '.' : '');
+    filesStatus.textContent = [
+      taken.length ? 'Tallennettu: ' + taken.join(', ') + '.' : '',
+      refused.length ? 'Ei kelpaa nimeltään tai kooltaan: ' + refused.join(', ') + '.' : '',
+      ...broken].filter(Boolean).join(' ');
   }
 
   const filesToggle = document.getElementById('files-toggle');
@@ -187,12 +220,13 @@
   // ---- picture size and fullscreen
 
   const fixedScale = Math.max(0, Math.min(16, parseInt(params.get('scale') || '0', 10) || 0));
-  // The largest whole-number scale that fits the stage (or the one the query string asks for),
-  // centred on black by the style sheet; a stage smaller than the picture (a small window, the
+  // The largest whole-number scale that fits the stage (or the one the query string asks for,
+  // lowered to that where it is larger, as natively), centred on black by the style sheet; a stage smaller than the picture (a small window, the
   // file list open) shows it whole, made smaller.
   function fit() {
     const room = Math.min(stage.clientWidth / width, stage.clientHeight / height);
-    const scale = fixedScale || (room >= 1 ? Math.floor(room) : Math.max(room, 0.25));
+    const fits = room >= 1 ? Math.floor(room) : Math.max(room, 0.25);
+    const scale = fixedScale ? Math.min(fixedScale, Math.max(1, fits)) : fits;
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
   }
@@ -215,12 +249,31 @@
     pageState.state = 'ended';
     pageState.status = status;
     keepFiles().then(() => {
+      storage.releaseLock();
       document.getElementById('ended-text').textContent = text;
       ended.hidden = false;
       document.getElementById('restart').focus();
     });
   }
   document.getElementById('restart').addEventListener('click', () => location.reload());
+
+  // The program's last line of output: on an error status, the reason it gives.
+  let lastOutput = '';
+  function noteOutput(text) {
+    if (String(text).trim()) lastOutput = String(text).trim();
+  }
+  function endText(status) {
+    const ending = program === 'kuoppa' ? 'Peli päättyi' : 'Vallimo lopetettu';
+    if (status === 0) return ending + '.';
+    return ending + ' virheeseen (tila ' + status + ')' + (lastOutput ? ': ' + lastOutput : '.');
+  }
+
+  // ---- the tab's title: the program names its window, the page keeps the site's name in it
+
+  const titleElement = document.querySelector('title');
+  new MutationObserver(() => {
+    if (!document.title.includes('Kuoppala')) document.title += ' – Kuoppala';
+  }).observe(titleElement, { childList: true, characterData: true, subtree: true });
 
   // ---- the program
 
@@ -230,15 +283,16 @@
   window.Module = {
     arguments: args,
     canvas: canvas,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    print: (text) => { noteOutput(text); console.log(text); },
+    printErr: (text) => { noteOutput(text); console.warn(text); },
     preRun: [() => {
       // Settings that natively come from the environment.
       ENV.SDL_RENDER_DRIVER = 'software';
       const clock = params.get('clock');
       if (clock) ENV.KUOPPALA_CLOCK = clock;
       addRunDependency('kuoppala-folder');
-      storage.mount(() => {
+      storage.mount((available) => {
+        document.getElementById('storage-notice').hidden = available;
         seed(false).catch((e) => console.error('Kuoppala: shipped files not copied:', e))
           .finally(() => {
             FS.chdir(folder);
@@ -254,8 +308,7 @@
       document.getElementById('loading').hidden = true;
       canvas.focus();
     },
-    kuoppalaProgramEnded: (status) =>
-      showEnded(program === 'kuoppa' ? 'Peli päättyi.' : 'Vallimo lopetettu.', status),
+    kuoppalaProgramEnded: (status) => showEnded(endText(status), status),
     onAbort: (what) => showEnded('Ohjelma pysähtyi virheeseen: ' + what, 'abort'),
     kuoppalaSleep: sleep,
     kuoppalaWaitInput: waitInput,

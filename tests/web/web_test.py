@@ -300,8 +300,7 @@ class WebEdition(unittest.TestCase):
             lower = f.read()
         uploads = tempfile.mkdtemp(prefix="kuoppala-upload-")
         self.addCleanup(shutil.rmtree, uploads, True)
-        files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "RIKKI.kv1": b"x" * 9,
-                 "radat.dat": b"VINO\r\n"}
+        files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "radat.dat": b"VINO\r\n"}
         for name, data in files.items():
             with open(os.path.join(uploads, name), "wb") as f:
                 f.write(data)
@@ -313,7 +312,9 @@ class WebEdition(unittest.TestCase):
                      files=[os.path.join(uploads, name) for name in files])
         browser.wait_for("document.getElementById('files-status').textContent.includes('OMA')",
                          timeout=10, what="the upload")
-        self.assertEqual(folder_file(browser, "RIKKI.kv1"), "x" * 9)
+        # A broken half the upload would refuse, as it may come from elsewhere (an older page).
+        browser.evaluate("FS.writeFile('/kuoppala/RIKKI.kv1', 'x'.repeat(9)); "
+                         "kuoppalaStorage.keepFiles()")
 
         game = "type 1\nkey Enter\n+1 key Space\n+1 shot final.png\n"
         browser = self.browser()
@@ -335,7 +336,7 @@ class WebEdition(unittest.TestCase):
         browser.pump(1.0)
         browser.type("x")  # the last text screen stays up until a key, as in a native window
         browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
-        pair = [("RIKKI.kv2", files["RIKKI.kv2"]), ("RIKKI.kv1", files["RIKKI.kv1"])]
+        pair = [("RIKKI.kv2", files["RIKKI.kv2"]), ("RIKKI.kv1", b"x" * 9)]
         status, output = native_run("kuoppa", ["*RIKKI"],
                                     "type 1\nkey Enter\n+1 key Space\n+1 key x\n", pair)
         self.assertEqual(browser.evaluate("kuoppalaPage.status"), status)
@@ -353,6 +354,16 @@ class WebEdition(unittest.TestCase):
         self.open(browser, "kuoppa.html")
         with open(os.path.join(DIST, "radat.dat"), "rb") as f:
             self.assertEqual(folder_file(browser, "radat.dat").encode("latin-1"), f.read())
+
+    def test_a_program_that_cannot_start_shows_its_reason(self):
+        # A setting the program refuses ends it at once with status 2 and a line saying why.
+        browser = self.browser()
+        browser.open(self.site.url("kuoppa.html?clock=eilen"))
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        self.assertEqual(browser.evaluate("kuoppalaPage.status"), 2)
+        self.assertEqual(browser.evaluate("document.getElementById('ended-text').textContent"),
+                         "Peli päättyi virheeseen (tila 2): kuoppa: KUOPPALA_CLOCK is 'eilen'; "
+                         "it must be a time YYYY-MM-DD HH:MM:SS")
 
     def play_opening(self, browser):
         """One player, the title screen ended by a key, a second to settle."""

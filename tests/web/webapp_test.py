@@ -1,0 +1,232 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The browser edition as a web app, served by the real `serve` (nginx) and driven in
+headless Chromium with real key events:
+
+  python3 tests/web/webapp_test.py SITE_DIR NATIVE_DIST_DIR
+
+Two tabs sharing the storage, the site played offline after one visit, storage that the
+browser refuses, and an upload that is refused. The port is KUOPPALA_TEST_PORT (18340
+unless set)."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_test  # noqa: E402
+from browser import Browser, ServedSite  # noqa: E402
+from web_test import differing_pixels, folder_file, native_shot  # noqa: E402
+
+SITE = None
+PORT = int(os.environ.get("KUOPPALA_TEST_PORT", "18340"))
+
+# The stored files (what a reload reads): their sizes, and the statistics as text.
+STORED = """new Promise((resolve, reject) => {
+  const request = indexedDB.open('/kuoppala');
+  request.onerror = () => reject(request.error);
+  request.onsuccess = () => {
+    const out = {};
+    const cursor = request.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+    cursor.onsuccess = () => {
+      const at = cursor.result;
+      if (!at) { request.result.close(); resolve(out); return; }
+      const name = at.key.replace('/kuoppala/', '');
+      const bytes = at.value.contents;
+      if (bytes) out[name] = name === 'tilasto.dat'
+          ? Array.from(bytes, (b) => String.fromCharCode(b)).join('') : bytes.length;
+      at.continue();
+    };
+  };
+})"""
+
+STROKE = "+1 key Space\n+1 key Enter\n+4 shot final.png\n"
+
+
+class WebApp(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = ServedSite(SITE, PORT)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def setUp(self):
+        self.profile = tempfile.mkdtemp(prefix="kuoppala-profile-")
+        self.browser = Browser(profile=self.profile)
+
+    def tearDown(self):
+        self.browser.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def open(self, page, args=None):
+        query = f"?scale=1&clock={web_test.CLOCK.replace(' ', '%20')}"
+        if args:
+            query += "&args=" + args
+        self.browser.open(self.site.url(page + query))
+        self.assertEqual(self.browser.evaluate("kuoppalaPage.state"), "running",
+                         self.browser.console)
+
+    def opening(self):
+        """One player, the title ended by a key."""
+        b = self.browser
+        b.pump(0.5)
+        b.type("1")
+        b.enter()
+        b.pump(1.0)
+        b.type(" ")
+        b.pump(1.0)
+
+    def stroke_is_native(self):
+        """The first stroke at power 1 straight on, as the native game shows it."""
+        b = self.browser
+        b.pump(0.5)
+        b.type("1")
+        b.enter()
+        b.pump(1.0)
+        b.type(" ")
+        b.pump(1.0)
+        b.enter()
+        b.pump(4.0)
+        native = native_shot("kuoppa", [], "type 1\nkey Enter\n" + STROKE)
+        self.assertIsNone(differing_pixels(b.canvas_rgb(), native))
+
+    def save_course(self, name):
+        b = self.browser
+        b.type("t")
+        b.pump(0.5)
+        b.type(name)
+        b.enter()
+        b.pump(1.0)
+
+    def finish_game(self, name):
+        """Holes the one stroke of *SUORA, and gives the name for the statistics."""
+        b = self.browser
+        b.type("a" * 34 + "w" * 8)
+        b.enter()
+        b.pump(8)
+        b.enter()
+        b.pump(1.5)
+        b.type(name)
+        b.enter()
+        b.pump(2)
+        b.type(" ")
+        b.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        self.assertEqual(b.evaluate("kuoppalaPage.status"), 0)
+
+    def test_two_tabs_keep_each_others_files_and_statistics(self):
+        b = self.browser
+        editor = b.session
+        self.open("vallimo.html")
+        b.pump(0.5)
+        self.save_course("AAA")
+        game = b.new_tab()
+        self.open("kuoppa.html", "*SUORA")
+        self.opening()
+        b.use(editor)
+        self.save_course("CCC")
+        b.use(game)
+        self.finish_game("Eka")
+        stored = b.evaluate(STORED)
+        for name in ("AAA.kv2", "AAA.kv1", "CCC.kv2", "CCC.kv1"):
+            self.assertEqual(stored.get(name), 56018, name)
+        self.assertIn("* Eka ", stored.get("tilasto.dat", ""))
+
+        # The editor's next save keeps the statistics it never wrote, and its file list shows
+        # them.
+        b.use(editor)
+        self.save_course("DDD")
+        stored = b.evaluate(STORED)
+        self.assertEqual(stored.get("DDD.kv1"), 56018)
+        self.assertIn("* Eka ", stored.get("tilasto.dat", ""))
+        b.evaluate("document.getElementById('files-toggle').click()")
+        listed = b.evaluate("[...document.querySelectorAll('#file-list a')]"
+                            ".map((a) => a.download)")
+        self.assertIn("tilasto.dat", listed)
+
+        # Two games started before either ends: both players' lines stay.
+        second = b.new_tab()
+        self.open("kuoppa.html", "*SUORA")
+        self.opening()
+        third = b.new_tab()
+        self.open("kuoppa.html", "*SUORA")
+        self.opening()
+        b.use(second)
+        self.finish_game("Toka")
+        b.use(third)
+        self.finish_game("Kolmas")
+        statistics = b.evaluate(STORED)["tilasto.dat"]
+        for name in ("Eka", "Toka", "Kolmas"):
+            self.assertEqual(statistics.count(f"* {name} "), 1, statistics)
+        self.assertEqual(statistics.count("\r\n"), 3, statistics)
+
+    def test_after_one_visit_the_game_plays_offline(self):
+        b = self.browser
+        self.open("kuoppa.html")
+        b.wait_for("navigator.serviceWorker.ready.then((r) => !!r.active)", timeout=30,
+                   what="the site to be kept")
+        self.site.stop()
+        try:
+            self.open("kuoppa.html")
+            self.stroke_is_native()
+        finally:
+            self.site.start()
+
+    def test_blocked_storage_is_said_and_the_game_plays_on(self):
+        blockers = {
+            "no IndexedDB": "Object.defineProperty(window, 'indexedDB', { value: undefined });",
+            "IndexedDB throws": "Object.defineProperty(window, 'indexedDB', { get() {"
+                                " throw new DOMException('denied', 'SecurityError'); } });",
+            "open refused": "IDBFactory.prototype.open = function () {"
+                            " throw new DOMException('denied', 'InvalidStateError'); };",
+        }
+        for what, script in blockers.items():
+            with self.subTest(what):
+                tab = self.browser.new_tab()
+                self.browser.page("Page.addScriptToEvaluateOnNewDocument", source=script)
+                self.open("kuoppa.html")
+                self.assertTrue(self.browser.evaluate(
+                    "!document.getElementById('storage-notice').hidden"))
+                self.stroke_is_native()
+                self.browser.use(tab)
+
+    def test_a_broken_course_upload_is_refused_and_named(self):
+        with open(os.path.join(web_test.DIST, "VINO.kv2"), "rb") as f:
+            upper = f.read()
+        uploads = tempfile.mkdtemp(prefix="kuoppala-upload-")
+        self.addCleanup(shutil.rmtree, uploads, True)
+        # A lower half too short for its stated length, and one whose block claims 320 rows,
+        # which would not fit below row 175.
+        tall = upper[:9] + (320).to_bytes(2, "little") + upper[11:]
+        files = {"OMA.kv2": upper, "RIKKI.kv1": b"x" * 9, "ISO.kv1": tall}
+        for name, data in files.items():
+            with open(os.path.join(uploads, name), "wb") as f:
+                f.write(data)
+        b = self.browser
+        self.open("kuoppa.html")
+        document = b.page("DOM.getDocument")["root"]["nodeId"]
+        node = b.page("DOM.querySelector", nodeId=document, selector="#upload")["nodeId"]
+        b.page("DOM.setFileInputFiles", nodeId=node,
+               files=[os.path.join(uploads, name) for name in files])
+        b.wait_for("document.getElementById('files-status').textContent.includes('OMA')",
+                   timeout=10, what="the upload")
+        status = b.evaluate("document.getElementById('files-status').textContent")
+        self.assertIn("Tallennettu: OMA.kv2.", status)
+        self.assertIn("RIKKI.kv1 hylätty: ei ole radan kuvatiedosto tai on väärän pituinen "
+                      "(virhe 54: Bad file mode).", status)
+        self.assertIn("ISO.kv1 hylätty: kuva ei sovi radan paikalle (virhe 5: Illegal function "
+                      "call).", status)
+        self.assertIsNone(folder_file(b, "RIKKI.kv1"))
+        self.assertIsNone(folder_file(b, "ISO.kv1"))
+        self.assertEqual(sorted(n for n in b.evaluate(STORED) if n in files), ["OMA.kv2"])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit("usage: webapp_test.py SITE_DIR NATIVE_DIST_DIR")
+    SITE = os.path.abspath(sys.argv[1])
+    web_test.DIST = os.path.abspath(sys.argv[2])
+    result = unittest.main(argv=[sys.argv[0], *sys.argv[3:]], exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
