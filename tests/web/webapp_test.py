@@ -162,6 +162,31 @@ class WebApp(unittest.TestCase):
             self.assertEqual(statistics.count(f"* {name} "), 1, statistics)
         self.assertEqual(statistics.count("\r\n"), 3, statistics)
 
+    def test_two_tabs_appending_at_once_both_keep_their_lines(self):
+        # Each tab appends to the statistics before either has written them back, as two games
+        # ending together would: the second write-back puts its line after the first one's.
+        append = ("(() => {{ const s = FS.open('/kuoppala/tilasto.dat', 'a'); "
+                  "FS.write(s, new TextEncoder().encode('{0}\\r\\n'), 0, {1}); FS.close(s); }})()")
+        b = self.browser
+        first = b.session
+        self.open("kuoppa.html")
+        second = b.new_tab()
+        self.open("kuoppa.html")
+        b.evaluate(append.format("toinen", 8))
+        b.use(first)
+        b.evaluate(append.format("ensimmainen", 13))
+        b.evaluate("kuoppalaStorage.keepFiles()")
+        b.use(second)
+        b.evaluate("kuoppalaStorage.keepFiles()")
+        # (A waiting program writes back whenever it wakes: whichever tab went first, both
+        # lines stay, and both tabs' folders end as the storage.)
+        stored = b.evaluate(STORED).get("tilasto.dat")
+        self.assertIn(stored, ("ensimmainen\r\ntoinen\r\n", "toinen\r\nensimmainen\r\n"))
+        self.assertEqual(folder_file(b, "tilasto.dat"), stored)
+        b.use(first)
+        b.pump(0.5)
+        self.assertEqual(folder_file(b, "tilasto.dat"), stored)
+
     def test_after_one_visit_the_game_plays_offline(self):
         b = self.browser
         self.open("kuoppa.html")

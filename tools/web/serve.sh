@@ -2,7 +2,8 @@
 # Serves a built site as a host would, with Debian's nginx run as this user's own process (no
 # system service), in the foreground until it is stopped:
 #   tools/web/serve.sh SITE_DIR PORT RUN_DIR
-# The configuration is generated into RUN_DIR (with nginx's pid, logs and temporary files).
+# The configuration is generated into RUN_DIR (with nginx's pid, temporary files and the
+# access log: status, bytes sent and address of each answer).
 # nginx sends the precompressed .br or .gz beside a file to browsers that take it, with the
 # file's own type, and has every answer revalidated (no-cache), so that a new build's service
 # worker is found at the next visit while the worker keeps the site for offline use. More
@@ -53,7 +54,8 @@ http {
     default_type application/octet-stream;
     charset utf-8;
     charset_types text/css text/javascript text/plain application/manifest+json;
-    access_log off;
+    log_format sizes '\$status \$bytes_sent \$request_uri';
+    access_log $run/access.log sizes;
     server_tokens off;
     sendfile on;
     client_body_temp_path $run/temp/body;
