@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page around one of the programs (kuoppa or vallimo) built for the browser: its command
 // line and settings from the query string, the waits that hand control back to the page, the
-// persistent working folder in the browser's storage, the picture's scale and fullscreen, the
-// file list below the picture, and the button that starts the program again once it has ended.
+// shipped files seeded into the working folder (kept by web/storage.js) and a notice where the
+// browser refuses its storage, the picture's scale and fullscreen, the file list below the
+// picture with its uploads (course halves checked at once), the tab's title, and the end: the
+// reason of an error status and the button that starts the program again.
 'use strict';
 
 (function () {
@@ -12,6 +14,7 @@
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('canvas');
   const filesPanel = document.getElementById('files');
+  const storage = window.kuoppalaStorage;  // the working folder (web/storage.js)
   let running = false;      // the program runs (not loading, not ended)
   let filesReady = false;   // the folder holds the stored and the shipped files
 
@@ -41,6 +44,9 @@
 
   let wakeInput = null;
   function waitInput(ms) {
+    // A program that waits for the user is amid no change of several files (a change that
+    // failed halfway stays for the next start to finish): other tabs may write again.
+    storage.releaseLock();
     return new Promise((resolve) => {
       let timer = null;
       const wake = () => {
@@ -90,7 +96,6 @@
 
   // ---- the persistent folder (web/storage.js)
 
-  const storage = window.kuoppalaStorage;
   const folder = storage.folder;
   const { keepFiles, putFile, existingName } = storage;
   const folderNames = storage.names;
@@ -307,6 +312,7 @@
       pageState.state = 'running';
       document.getElementById('loading').hidden = true;
       canvas.focus();
+      window.kuoppalaKeepSite();
     },
     kuoppalaProgramEnded: (status) => showEnded(endText(status), status),
     onAbort: (what) => showEnded('Ohjelma pysähtyi virheeseen: ' + what, 'abort'),

@@ -23,8 +23,8 @@
 // its appended bytes after the other tab's. A BroadcastChannel tells the other tabs which
 // files changed, so that their folders (their file lists, the files their programs read)
 // follow. A Web Lock keeps two tabs from writing back at once, and is held while a change of
-// several files is in progress (its journal is in the folder), so that no other tab reads or
-// writes the folder half changed.
+// several files is in progress (its journal is in the folder, until the program next waits
+// for the user), so that no other tab reads or writes the folder half changed.
 'use strict';
 
 window.kuoppalaStorage = (function () {
