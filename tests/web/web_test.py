@@ -365,6 +365,16 @@ class WebEdition(unittest.TestCase):
                          "Peli päättyi virheeseen (tila 2): kuoppa: KUOPPALA_CLOCK is 'eilen'; "
                          "it must be a time YYYY-MM-DD HH:MM:SS")
 
+    def test_a_scale_larger_than_fits_is_lowered_and_the_title_keeps_the_site(self):
+        # The window is 900 x 760: only scale 1 fits the picture above the bar.
+        browser = self.browser()
+        for scale in (3, 1):
+            with self.subTest(scale=scale):
+                browser.open(self.site.url(f"kuoppa.html?scale={scale}"))
+                self.assertEqual(browser.evaluate("getComputedStyle(document.getElementById("
+                                                  "'canvas')).width"), "640px")
+                self.assertIn("Kuoppala", browser.evaluate("document.title"))
+
     def play_opening(self, browser):
         """One player, the title screen ended by a key, a second to settle."""
         browser.pump(0.5)
