@@ -8,11 +8,15 @@ Two tabs sharing the storage, the site played offline after one visit, storage t
 browser refuses, and an upload that is refused. The port is KUOPPALA_TEST_PORT (18340
 unless set)."""
 
+import gzip
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.error
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test  # noqa: E402
@@ -20,6 +24,7 @@ from browser import Browser, ServedSite  # noqa: E402
 from web_test import differing_pixels, folder_file, native_shot  # noqa: E402
 
 SITE = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PORT = int(os.environ.get("KUOPPALA_TEST_PORT", "18340"))
 
 # The stored files (what a reload reads): their sizes, and the statistics as text.
@@ -115,6 +120,53 @@ class WebApp(unittest.TestCase):
         b.type(" ")
         b.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
         self.assertEqual(b.evaluate("kuoppalaPage.status"), 0)
+
+    def test_serve_sends_the_compressed_files_with_their_types_to_be_revalidated(self):
+        cases = [  # file, accepted encodings, type, encoding sent
+            ("kuoppa.wasm", "br, gzip", "application/wasm", "br"),
+            ("kuoppa.js", "gzip", "text/javascript; charset=utf-8", "gzip"),
+            ("kuoppa.html?args=5", "", "text/html; charset=utf-8", None),
+            ("manifest.webmanifest", "br", "application/manifest+json; charset=utf-8", "br"),
+            ("service-worker.js", "br", "text/javascript; charset=utf-8", "br"),
+            ("icon-512.png", "br, gzip", "image/png", None),
+        ]
+        for name, accepted, kind, encoding in cases:
+            with self.subTest(name):
+                request = urllib.request.Request(self.site.url(name),
+                                                 headers={"Accept-Encoding": accepted})
+                with urllib.request.urlopen(request) as answer:
+                    body = answer.read()
+                    self.assertEqual(answer.headers["Content-Type"], kind)
+                    self.assertEqual(answer.headers["Content-Encoding"], encoding)
+                    self.assertEqual(answer.headers["Cache-Control"], "no-cache")
+                with open(os.path.join(SITE, name.split("?")[0]), "rb") as f:
+                    whole = f.read()
+                unpacked = {"br": lambda b: subprocess.run(["brotli", "-d", "-c"], input=b,
+                                                            capture_output=True).stdout,
+                            "gzip": gzip.decompress, None: lambda b: b}[encoding](body)
+                self.assertEqual(unpacked, whole)
+        with self.assertRaises(urllib.error.HTTPError):
+            urllib.request.urlopen(self.site.url("kuoppa.wasm.br"))
+
+    def test_each_build_is_a_new_service_worker(self):
+        # The worker's version is a digest of the site: a changed file makes a new worker, with
+        # a cache of its own, that lists every file.
+        copy = tempfile.mkdtemp(prefix="kuoppala-site-")
+        self.addCleanup(shutil.rmtree, copy, True)
+        for name in ("index.html", "site.js"):
+            shutil.copy(os.path.join(SITE, name), copy)
+        finish = [sys.executable, os.path.join(ROOT, "tools", "web", "finish_site.py"), copy,
+                  os.path.join(ROOT, "web", "service-worker.js")]
+        workers = []
+        for change in ("", "// changed\n"):
+            with open(os.path.join(copy, "site.js"), "a") as f:
+                f.write(change)
+            subprocess.run(finish, check=True)
+            with open(os.path.join(copy, "service-worker.js")) as f:
+                workers.append(f.read())
+        self.assertNotEqual(workers[0], workers[1])
+        self.assertIn('const files = ["./", "index.html", "site.js"];', workers[1])
+        self.assertTrue(os.path.exists(os.path.join(copy, "site.js.br")))
 
     def test_two_tabs_keep_each_others_files_and_statistics(self):
         b = self.browser
