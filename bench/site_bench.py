@@ -19,21 +19,11 @@ import shutil
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, "tests", "web"))
-from browser import Browser, ServedSite  # noqa: E402
+from browser import PRESENT_PROBE, Browser, ServedSite  # noqa: E402
 
 SITE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build-web", "site"))
 PORT = int(sys.argv[2] if len(sys.argv) > 2 else 18350)
 RUNS = int(os.environ.get("KUOPPALA_BENCH_RUNS", "5"))
-
-PRESENT_PROBE = """
-  window.kuoppalaPresents = [];
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    const result = put.apply(this, args);
-    window.kuoppalaPresents.push(performance.now());
-    return result;
-  };
-"""
 
 
 def logged(site):

@@ -50,6 +50,19 @@ class Site:
         self.server.server_close()
 
 
+# For the benchmarks: every present of SDL's software renderer is one putImageData on the
+# canvas, noted in window.kuoppalaPresents (a page script, added before the page loads).
+PRESENT_PROBE = """
+  window.kuoppalaPresents = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const result = put.apply(this, args);
+    window.kuoppalaPresents.push(performance.now());
+    return result;
+  };
+"""
+
+
 class ServedSite:
     """The site served by the real `serve` (tools/web/serve.sh, nginx) on `port`, which can be
     stopped and started again."""
@@ -276,6 +289,12 @@ class Browser:
                 params.update(button=button, clickCount=1)
             self.page("Input.dispatchMouseEvent", **params)
             self.pump(0.03)
+
+    def choose_files(self, selector, paths):
+        """Chooses files in the page's file input, as the user's file dialog would."""
+        document = self.page("DOM.getDocument")["root"]["nodeId"]
+        node = self.page("DOM.querySelector", nodeId=document, selector=selector)["nodeId"]
+        self.page("DOM.setFileInputFiles", nodeId=node, files=paths)
 
     def canvas_rgb(self):
         """The canvas' own pixels, width, height and RGB bytes."""

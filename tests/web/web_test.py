@@ -119,6 +119,21 @@ def folder_file(browser, name):
         catch (e) {{ return null; }} }})()""")
 
 
+def upload(test, browser, files):
+    """Uploads `files` (name -> bytes) through the page's file input and waits for its
+    answer, which it returns."""
+    folder = tempfile.mkdtemp(prefix="kuoppala-upload-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    status = "document.getElementById('files-status').textContent"
+    browser.evaluate(f"{status} = ''")
+    browser.choose_files("#upload", [os.path.join(folder, name) for name in files])
+    browser.wait_for(status, timeout=10, what="the upload")
+    return browser.evaluate(status)
+
+
 class WebEdition(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -298,20 +313,10 @@ class WebEdition(unittest.TestCase):
             upper = f.read()
         with open(os.path.join(DIST, "VINO.kv1"), "rb") as f:
             lower = f.read()
-        uploads = tempfile.mkdtemp(prefix="kuoppala-upload-")
-        self.addCleanup(shutil.rmtree, uploads, True)
         files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "radat.dat": b"VINO\r\n"}
-        for name, data in files.items():
-            with open(os.path.join(uploads, name), "wb") as f:
-                f.write(data)
         browser = self.browser()
         self.open(browser, "kuoppa.html")
-        document = browser.page("DOM.getDocument")["root"]["nodeId"]
-        node = browser.page("DOM.querySelector", nodeId=document, selector="#upload")["nodeId"]
-        browser.page("DOM.setFileInputFiles", nodeId=node,
-                     files=[os.path.join(uploads, name) for name in files])
-        browser.wait_for("document.getElementById('files-status').textContent.includes('OMA')",
-                         timeout=10, what="the upload")
+        self.assertIn("OMA.kv1", upload(self, browser, files))
         # A broken half the upload would refuse, as it may come from elsewhere (an older page).
         browser.evaluate("FS.writeFile('/kuoppala/RIKKI.kv1', 'x'.repeat(9)); "
                          "kuoppalaStorage.keepFiles()")

@@ -21,7 +21,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test  # noqa: E402
 from browser import Browser, ServedSite  # noqa: E402
-from web_test import differing_pixels, folder_file, native_shot  # noqa: E402
+from web_test import differing_pixels, folder_file, native_shot, upload  # noqa: E402
 
 SITE = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -87,12 +87,7 @@ class WebApp(unittest.TestCase):
     def stroke_is_native(self):
         """The first stroke at power 1 straight on, as the native game shows it."""
         b = self.browser
-        b.pump(0.5)
-        b.type("1")
-        b.enter()
-        b.pump(1.0)
-        b.type(" ")
-        b.pump(1.0)
+        self.opening()
         b.enter()
         b.pump(4.0)
         native = native_shot("kuoppa", [], "type 1\nkey Enter\n" + STROKE)
@@ -272,24 +267,13 @@ class WebApp(unittest.TestCase):
     def test_a_broken_course_upload_is_refused_and_named(self):
         with open(os.path.join(web_test.DIST, "VINO.kv2"), "rb") as f:
             upper = f.read()
-        uploads = tempfile.mkdtemp(prefix="kuoppala-upload-")
-        self.addCleanup(shutil.rmtree, uploads, True)
         # A lower half too short for its stated length, and one whose block claims 320 rows,
         # which would not fit below row 175.
         tall = upper[:9] + (320).to_bytes(2, "little") + upper[11:]
         files = {"OMA.kv2": upper, "RIKKI.kv1": b"x" * 9, "ISO.kv1": tall}
-        for name, data in files.items():
-            with open(os.path.join(uploads, name), "wb") as f:
-                f.write(data)
         b = self.browser
         self.open("kuoppa.html")
-        document = b.page("DOM.getDocument")["root"]["nodeId"]
-        node = b.page("DOM.querySelector", nodeId=document, selector="#upload")["nodeId"]
-        b.page("DOM.setFileInputFiles", nodeId=node,
-               files=[os.path.join(uploads, name) for name in files])
-        b.wait_for("document.getElementById('files-status').textContent.includes('OMA')",
-                   timeout=10, what="the upload")
-        status = b.evaluate("document.getElementById('files-status').textContent")
+        status = upload(self, b, files)
         self.assertIn("Tallennettu: OMA.kv2.", status)
         self.assertIn("RIKKI.kv1 hylätty: ei ole radan kuvatiedosto tai on väärän pituinen "
                       "(virhe 54: Bad file mode).", status)
