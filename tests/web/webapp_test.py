@@ -234,11 +234,13 @@ class WebApp(unittest.TestCase):
         b.pump(0.5)
         self.assertEqual(folder_file(b, "tilasto.dat"), stored)
 
-    def test_after_one_visit_the_game_plays_offline(self):
+    def test_after_one_visit_the_game_is_installable_and_plays_offline(self):
         b = self.browser
         self.open("kuoppa.html")
         b.wait_for("navigator.serviceWorker.ready.then((r) => !!r.active)", timeout=30,
                    what="the site to be kept")
+        # The browser would install it: manifest, icons and worker as it wants them.
+        self.assertEqual(b.page("Page.getInstallabilityErrors")["installabilityErrors"], [])
         self.site.stop()
         try:
             self.open("kuoppa.html")
