@@ -6,6 +6,9 @@
 #   ./kuoppala.sh test      install what is missing, build everything, run every test (also
 #                           sanitized, and the fuzz targets)
 #   ./kuoppala.sh web       install what is missing, build the browser edition into build-web/site
+#   ./kuoppala.sh serve [--port N]
+#                           the same, then serve it on 127.0.0.1 (port 8000 unless given) with
+#                           nginx run as this user's own process, until Ctrl+C
 #   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in this directory
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,7 +21,9 @@ test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
 deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
 # Chromium for its tests.
-web_packages=(emscripten ninja-build dpkg-dev python3)
+web_packages=(emscripten ninja-build dpkg-dev python3 brotli)
+# Serving the site as a host would: nginx with its module for precompressed .br files.
+serve_packages=(nginx libnginx-mod-http-brotli-static)
 web_test_packages=(chromium)
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -105,6 +110,7 @@ build_web() {
     else
         build_distribution build distribution
     fi
+    quietly "$log_dir/icons.log" cmake --build build --target site_icons -j "$jobs"
     export NODE_PATH=/usr/share/nodejs
     echo "Building the browser edition..."
     quietly "$log_dir/sdl2.log" tools/web/build_sdl2.sh build-web/sdl2-work build-web/sdl2
@@ -131,12 +137,25 @@ case "${1:-play}" in
         build_web
         echo
         echo "The site is in build-web/site. Serve it with"
-        echo "    python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000"
-        echo "and open http://127.0.0.1:8000/ in a browser."
+        echo "    ./kuoppala.sh serve"
+        echo "and open the address it prints in a browser."
+        ;;
+    serve)
+        port=8000
+        case "${2:-}" in
+            --port) port=${3:?usage: $0 serve [--port N]} ;;
+            --port=*) port=${2#--port=} ;;
+            "") ;;
+            *) echo "usage: $0 serve [--port N]" >&2; exit 2 ;;
+        esac
+        install_missing "${run_packages[@]}" "${web_packages[@]}" "${serve_packages[@]}"
+        build_web
+        rm -rf "$log_dir"
+        exec tools/web/serve.sh build-web/site "$port" build-web/serve
         ;;
     test)
         install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" \
-            "${web_test_packages[@]}"
+            "${serve_packages[@]}" "${web_test_packages[@]}"
         build build -DKUOPPALA_TESTS=ON -DKUOPPALA_BENCH=ON
         (cd build && ctest --output-on-failure -j "$jobs")
         if [ "${KUOPPALA_SKIP_SANITIZED:-0}" != 1 ]; then
@@ -152,6 +171,8 @@ case "${1:-play}" in
         if [ "${KUOPPALA_SKIP_WEB:-0}" != 1 ]; then
             build_web
             python3 tests/web/web_test.py build-web/site build/dist
+            # The site as served by `serve` (nginx): tabs, offline, storage refused, uploads.
+            python3 tests/web/webapp_test.py build-web/site build/dist
         fi
         ;;
     deb)
@@ -165,7 +186,7 @@ case "${1:-play}" in
         done
         ;;
     *)
-        echo "usage: $0 play|edit|web|test|deb" >&2
+        echo "usage: $0 play|edit|web|serve|test|deb" >&2
         exit 2
         ;;
 esac

@@ -24,24 +24,12 @@ import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, "tests", "web"))
-from browser import Browser, Site  # noqa: E402
+from browser import PRESENT_PROBE, Browser, Site  # noqa: E402
 
 SITE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build-web", "site"))
 BUILD = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "build"))
 DIST = os.path.join(BUILD, "dist")
 RUNS = int(os.environ.get("KUOPPALA_BENCH_RUNS", "5"))
-
-# Every present of SDL's software renderer is one putImageData on the canvas.
-PRESENT_PROBE = """
-  window.kuoppalaPresents = [];
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    const result = put.apply(this, args);
-    window.kuoppalaPresents.push(performance.now());
-    return result;
-  };
-"""
-
 
 
 def stroke_seconds(times_s):

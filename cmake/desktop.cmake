@@ -26,6 +26,21 @@ foreach(size 48 128 256)
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# The browser edition's icons (its favicon and the web app's two), drawn here where the native
+# tool runs, and taken from here by the site's build.
+set(kuoppala_site_icons)
+foreach(size 32 192 512)
+  set(icon ${kuoppala_desktop_dir}/site/icon-${size}.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${kuoppala_desktop_dir}/site
+    COMMAND make_pictures --icon ${size} ${icon}
+    DEPENDS make_pictures
+    COMMENT "Drawing the ${size} px icon of the site")
+  list(APPEND kuoppala_site_icons ${icon})
+endforeach()
+add_custom_target(site_icons DEPENDS ${kuoppala_site_icons})
+
 # Manual pages, compressed as Debian wants them (-n: the same bytes at every build).
 set(kuoppala_manuals)
 foreach(page kuoppa vallimo tarkistin kuoppala)

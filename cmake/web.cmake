@@ -2,8 +2,12 @@
 # sdl backend as natively, and the static site around them in KUOPPALA_SITE_DIR:
 #   index.html             the landing page
 #   kuoppa.html/.js/.wasm  the game;  vallimo.html/.js/.wasm  the editor
-#   site.js, site.css      the pages' own script (waits, files, scaling) and style
+#   site.js, site.css      the pages' own script (waits, file list, scaling) and style
+#   storage.js             the working folder in IndexedDB (on emscripten's FS internals)
 #   data/                  the shipped files, seeded into each browser's persistent folder
+#   offline.js, service-worker.js, manifest.webmanifest, icon-*.png
+#                          the site kept for use without a network, and installable
+# Each file that compresses gets a .gz and a .br beside it, for the server (tools/web/serve.sh).
 # The shipped data comes from a native build's distribution directory (KUOPPALA_WEB_DATA_DIR),
 # where the native tools drew the pictures and the courses.
 set(KUOPPALA_WEB_DATA_DIR "" CACHE PATH "A native build's distribution directory")
@@ -20,18 +24,29 @@ file(WRITE ${CMAKE_BINARY_DIR}/library_functions.json "[\"$autoResumeAudioContex
 set(web_link_options
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency','UTF8ToString']"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_functions.json)
 foreach(program kuoppa vallimo)
   set_target_properties(${program} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
   target_link_options(${program} PRIVATE ${web_link_options})
+  target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/src/upload_check_browser.cpp)
   configure_file(${CMAKE_SOURCE_DIR}/web/program.html.in ${site}/${program}.html @ONLY)
 endforeach()
-foreach(page index.html site.js site.css)
+foreach(page index.html storage.js site.js site.css offline.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${site}/LICENSE.txt COPYONLY)
+
+# The icons, drawn by the native build (its site_icons target).
+set(KUOPPALA_WEB_ICON_DIR "${KUOPPALA_WEB_DATA_DIR}/../desktop/site" CACHE PATH
+    "Where a native build drew the site's icons")
+foreach(size 32 192 512)
+  if(NOT EXISTS ${KUOPPALA_WEB_ICON_DIR}/icon-${size}.png)
+    message(FATAL_ERROR "${KUOPPALA_WEB_ICON_DIR} has no icon-${size}.png: build site_icons natively")
+  endif()
+  configure_file(${KUOPPALA_WEB_ICON_DIR}/icon-${size}.png ${site}/icon-${size}.png COPYONLY)
+endforeach()
 
 # The shipped files: the start-up data, the course lists, the pictures, and the courses the
 # lists name (never what someone played or drew in the distribution directory), with a list of
@@ -46,3 +61,12 @@ foreach(name ${KUOPPALA_SHIPPED_FILES})
   string(APPEND manifest "${name}\n")
 endforeach()
 file(WRITE ${site}/data/files.txt "${manifest}")
+
+# Once the programs are linked: the service worker with the site's files and version, and the
+# compressed copies.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(site ALL
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/web/finish_site.py ${site}
+            ${CMAKE_SOURCE_DIR}/web/service-worker.js
+    COMMENT "Finishing the site: its service worker and compressed files")
+add_dependencies(site kuoppa vallimo)

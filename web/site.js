@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page around one of the programs (kuoppa or vallimo) built for the browser: its command
 // line and settings from the query string, the waits that hand control back to the page, the
-// persistent working folder in the browser's storage, the picture's scale and fullscreen, the
-// file list below the picture, and the button that starts the program again once it has ended.
+// shipped files seeded into the working folder (kept by web/storage.js) and a notice where the
+// browser refuses its storage, the picture's scale and fullscreen, the file list below the
+// picture with its uploads (course halves checked at once), the tab's title, and the end: the
+// reason of an error status and the button that starts the program again.
 'use strict';
 
 (function () {
   const program = document.documentElement.dataset.program;
   const params = new URLSearchParams(location.search);
-  const folder = '/kuoppala';  // the working folder of both programs, kept in IndexedDB
   const width = 640, height = 480;
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('canvas');
+  const filesPanel = document.getElementById('files');
+  const storage = window.kuoppalaStorage;  // the working folder (web/storage.js)
+  let running = false;      // the program runs (not loading, not ended)
+  let filesReady = false;   // the folder holds the stored and the shipped files
 
   // ---- waits: the program suspends itself and the page resumes it
 
@@ -39,6 +44,9 @@
 
   let wakeInput = null;
   function waitInput(ms) {
+    // A program that waits for the user is amid no change of several files (a change that
+    // failed halfway stays for the next start to finish): other tabs may write again.
+    storage.releaseLock();
     return new Promise((resolve) => {
       let timer = null;
       const wake = () => {
@@ -86,82 +94,12 @@
     if (running && programKeys.has(event.code)) event.preventDefault();
   }, true);
 
-  // ---- the persistent folder
+  // ---- the persistent folder (web/storage.js)
 
-  const changed = new Set();
-  function absolute(path) {
-    if (typeof path !== 'string') return null;
-    return path.startsWith('/') ? path : FS.cwd().replace(/\/$/, '') + '/' + path;
-  }
-  function noteChange(path) {
-    const full = absolute(path);
-    if (full && full.startsWith(folder + '/')) changed.add(full);
-  }
-  // Every change to a file goes through one of these; each is noted so that only the changed
-  // files are written back to the storage (and another page's files are never touched).
-  function trackChanges() {
-    const wrap = (name, paths) => {
-      const original = FS[name];
-      FS[name] = function (...args) {
-        const result = original.apply(this, args);
-        for (const path of paths(args, result)) noteChange(path);
-        return result;
-      };
-    };
-    wrap('open', (args, stream) => (stream && (stream.flags & 3) !== 0 ? [stream.path] : []));
-    wrap('write', (args) => [args[0] && args[0].path]);
-    wrap('rename', (args) => [args[0], args[1]]);
-    wrap('unlink', (args) => [args[0]]);
-    wrap('rmdir', (args) => [args[0]]);
-    wrap('mkdir', (args) => [args[0]]);
-    wrap('truncate', (args) => [typeof args[0] === 'string' ? args[0] : null]);
-    wrap('ftruncate', (args) => { const s = FS.getStream(args[0]); return [s && s.path]; });
-  }
-
-  function database() {
-    return new Promise((resolve, reject) =>
-      IDBFS.getDB(folder, (error, db) => (error ? reject(error) : resolve(db))));
-  }
-
-  // Writes the noted files back to the storage: each one that exists as it is now, each one
-  // that is gone removed.
-  let keeping = Promise.resolve();
-  function keepFiles() {
-    keeping = keeping.then(async () => {
-      const paths = [...changed];
-      changed.clear();
-      if (paths.length === 0) return;
-      const entries = await Promise.all(paths.map((path) => new Promise((resolve) =>
-        IDBFS.loadLocalEntry(path, (error, entry) => resolve(error ? null : entry)))));
-      const db = await database();
-      await new Promise((resolve, reject) => {
-        const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-        paths.forEach((path, i) => {
-          if (entries[i]) store.put(entries[i], path); else store.delete(path);
-        });
-        transaction.oncomplete = resolve;
-        transaction.onerror = () => reject(transaction.error);
-      });
-      showFiles();
-    }).catch((error) => console.error('Kuoppala: files not kept:', error));
-    return keeping;
-  }
-
-  function folderNames() {
-    return FS.readdir(folder).filter((name) => name !== '.' && name !== '..');
-  }
-  // Names are matched as the programs match them, without regard to letter case.
-  function existingName(name) {
-    const wanted = name.toUpperCase();
-    return folderNames().find((n) => n.toUpperCase() === wanted) || null;
-  }
-  // Writes a file of the folder; one of the same name in other letter case is replaced.
-  function putFile(name, bytes) {
-    const existing = existingName(name);
-    if (existing && existing !== name) FS.unlink(folder + '/' + existing);
-    FS.writeFile(folder + '/' + name, bytes);
-  }
+  const folder = storage.folder;
+  const { keepFiles, putFile, existingName } = storage;
+  const folderNames = storage.names;
+  storage.onKept = () => showFiles();
 
   // Copies the shipped files into the folder: those missing there, or all of them when asked
   // to restore them. The user's own files (statistics, courses, lists) are never touched.
@@ -210,12 +148,37 @@
     }
   }
 
-  // An uploaded file keeps its name; its contents are checked by the programs when they read
-  // it, as for any file.
+  // What the programs would meet reading an uploaded course half, in Finnish, or null: the
+  // half is written to a scratch folder and read there by the program's own code
+  // (src/upload_check_browser.cpp, which names the same file).
+  const courseProblems = {
+    54: 'ei ole radan kuvatiedosto tai on väärän pituinen',
+    5: 'kuva ei sovi radan paikalle',
+  };
+  function courseProblem(name, bytes) {
+    const half = /\.kv([12])$/i.exec(name);
+    if (!half || typeof Module._kuoppala_check_upload !== 'function') return null;
+    const scratch = '/kuoppala-upload';
+    if (!FS.analyzePath(scratch).exists) FS.mkdir(scratch);
+    FS.writeFile(scratch + '/half', bytes);
+    try {
+      const answer = UTF8ToString(Module._kuoppala_check_upload(half[1] === '1' ? 1 : 0));
+      if (!answer) return null;
+      const number = parseInt(answer, 10);
+      return (courseProblems[number] || 'ohjelma ei pysty lukemaan sitä') +
+          ' (virhe ' + answer.replace(' ', ': ') + ')';
+    } finally {
+      FS.unlink(scratch + '/half');
+    }
+  }
+
+  // An uploaded file keeps its name. A course half is checked at once, as the game reads it;
+  // other files are checked by the programs when they read them, as for any file.
   const largestUpload = 16 * 1024 * 1024;
   async function upload(files) {
     const taken = [];
     const refused = [];
+    const broken = [];
     for (const file of files) {
       const name = file.name;
       if (!/^[^/\\\0-\x1f]{1,64}$/.test(name) || name.startsWith('.') ||
@@ -223,16 +186,22 @@
         refused.push(name);
         continue;
       }
-      putFile(name, new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const problem = courseProblem(name, bytes);
+      if (problem) {
+        broken.push(name + ' hylätty: ' + problem + '.');
+        continue;
+      }
+      putFile(name, bytes);
       taken.push(name);
     }
     await keepFiles();
-    filesStatus.textContent = (taken.length ? 'Tallennettu: ' + taken.join(', ') + '. ' : '') +
-        (refused.length ? 'Ei kelpaa nimeltään tai kooltaan: ' + refused.join(', ') + '.' : '');
+    filesStatus.textContent = [
+      taken.length ? 'Tallennettu: ' + taken.join(', ') + '.' : '',
+      refused.length ? 'Ei kelpaa nimeltään tai kooltaan: ' + refused.join(', ') + '.' : '',
+      ...broken].filter(Boolean).join(' ');
   }
 
-  let filesReady = false;
-  const filesPanel = document.getElementById('files');
   const filesToggle = document.getElementById('files-toggle');
   filesToggle.addEventListener('click', () => {
     filesPanel.hidden = !filesPanel.hidden;
@@ -256,12 +225,13 @@
   // ---- picture size and fullscreen
 
   const fixedScale = Math.max(0, Math.min(16, parseInt(params.get('scale') || '0', 10) || 0));
-  // The largest whole-number scale that fits the stage (or the one the query string asks for),
-  // centred on black by the style sheet; a stage smaller than the picture (a small window, the
+  // The largest whole-number scale that fits the stage (or the one the query string asks for,
+  // lowered to that where it is larger, as natively), centred on black by the style sheet; a stage smaller than the picture (a small window, the
   // file list open) shows it whole, made smaller.
   function fit() {
     const room = Math.min(stage.clientWidth / width, stage.clientHeight / height);
-    const scale = fixedScale || (room >= 1 ? Math.floor(room) : Math.max(room, 0.25));
+    const fits = room >= 1 ? Math.floor(room) : Math.max(room, 0.25);
+    const scale = fixedScale ? Math.min(fixedScale, Math.max(1, fits)) : fits;
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
   }
@@ -276,7 +246,6 @@
 
   // ---- the program's end
 
-  let running = false;
   // What the page is doing, for whoever watches it (the tests): loading, running or ended.
   const pageState = window.kuoppalaPage = { state: 'loading', status: null };
   const ended = document.getElementById('ended');
@@ -285,12 +254,31 @@
     pageState.state = 'ended';
     pageState.status = status;
     keepFiles().then(() => {
+      storage.releaseLock();
       document.getElementById('ended-text').textContent = text;
       ended.hidden = false;
       document.getElementById('restart').focus();
     });
   }
   document.getElementById('restart').addEventListener('click', () => location.reload());
+
+  // The program's last line of output: on an error status, the reason it gives.
+  let lastOutput = '';
+  function noteOutput(text) {
+    if (String(text).trim()) lastOutput = String(text).trim();
+  }
+  function endText(status) {
+    const ending = program === 'kuoppa' ? 'Peli päättyi' : 'Vallimo lopetettu';
+    if (status === 0) return ending + '.';
+    return ending + ' virheeseen (tila ' + status + ')' + (lastOutput ? ': ' + lastOutput : '.');
+  }
+
+  // ---- the tab's title: the program names its window, the page keeps the site's name in it
+
+  const titleElement = document.querySelector('title');
+  new MutationObserver(() => {
+    if (!document.title.includes('Kuoppala')) document.title += ' – Kuoppala';
+  }).observe(titleElement, { childList: true, characterData: true, subtree: true });
 
   // ---- the program
 
@@ -300,19 +288,16 @@
   window.Module = {
     arguments: args,
     canvas: canvas,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    print: (text) => { noteOutput(text); console.log(text); },
+    printErr: (text) => { noteOutput(text); console.warn(text); },
     preRun: [() => {
       // Settings that natively come from the environment.
       ENV.SDL_RENDER_DRIVER = 'software';
       const clock = params.get('clock');
       if (clock) ENV.KUOPPALA_CLOCK = clock;
-      FS.mkdir(folder);
-      FS.mount(IDBFS, {}, folder);
       addRunDependency('kuoppala-folder');
-      FS.syncfs(true, (error) => {
-        if (error) console.error('Kuoppala: stored files not read:', error);
-        trackChanges();
+      storage.mount((available) => {
+        document.getElementById('storage-notice').hidden = available;
         seed(false).catch((e) => console.error('Kuoppala: shipped files not copied:', e))
           .finally(() => {
             FS.chdir(folder);
@@ -327,13 +312,13 @@
       pageState.state = 'running';
       document.getElementById('loading').hidden = true;
       canvas.focus();
+      window.kuoppalaKeepSite();
     },
-    kuoppalaProgramEnded: (status) =>
-      showEnded(program === 'kuoppa' ? 'Peli päättyi.' : 'Vallimo lopetettu.', status),
+    kuoppalaProgramEnded: (status) => showEnded(endText(status), status),
     onAbort: (what) => showEnded('Ohjelma pysähtyi virheeseen: ' + what, 'abort'),
     kuoppalaSleep: sleep,
     kuoppalaWaitInput: waitInput,
-    kuoppalaFilesChanged: () => changed.size > 0,
+    kuoppalaFilesChanged: storage.hasChanges,
     kuoppalaNumLock: () => numLock,
     kuoppalaKeypadText: () => keypadText,
     kuoppalaKeepFiles: keepFiles,

@@ -55,6 +55,12 @@ void load_course_files(const std::string& course_name, CourseBuffer& upper, Cour
     load_half(lower_file_name(course_name), lower);
 }
 
+void check_course_half(const std::string& file_name, bool lower) {
+    CourseBuffer buffer{};
+    load_half(file_name, buffer);
+    if (!block_fits(buffer, 0, lower ? half_rows : 0)) raise_error(error::illegal_function_call);
+}
+
 bool course_fits(const CourseBuffer& upper, const CourseBuffer& lower) {
     return block_fits(upper, 0, 0) && block_fits(lower, 0, half_rows);
 }

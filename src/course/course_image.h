@@ -26,6 +26,10 @@ void save_course_files(const std::string& course_name, const CourseBuffer& upper
 // Loads ".kv2" into `upper`, then ".kv1" into `lower`. A half whose file states fewer bytes
 // than a block image's header (width and height) is error 5.
 void load_course_files(const std::string& course_name, CourseBuffer& upper, CourseBuffer& lower);
+// Reads one half as the game does (`lower`: a ".kv1", put at row 175) and raises the error the
+// game would meet putting it: 54 for a file that is no such memory image, 5 for a half without
+// a whole header or one that does not fit its place.
+void check_course_half(const std::string& file_name, bool lower);
 // Whether both halves can be put in their places (error 5 otherwise).
 bool course_fits(const CourseBuffer& upper, const CourseBuffer& lower);
 // Puts `upper` at (0, 0) and `lower` at (0, 175).

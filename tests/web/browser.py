@@ -13,6 +13,7 @@ import threading
 import time
 import functools
 import http.server
+import urllib.request
 
 
 def find_chromium():
@@ -49,6 +50,63 @@ class Site:
         self.server.server_close()
 
 
+# For the benchmarks: every present of SDL's software renderer is one putImageData on the
+# canvas, noted in window.kuoppalaPresents (a page script, added before the page loads).
+PRESENT_PROBE = """
+  window.kuoppalaPresents = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const result = put.apply(this, args);
+    window.kuoppalaPresents.push(performance.now());
+    return result;
+  };
+"""
+
+
+class ServedSite:
+    """The site served by the real `serve` (tools/web/serve.sh, nginx) on `port`, which can be
+    stopped and started again."""
+
+    def __init__(self, folder, port):
+        self.folder, self.port = folder, port
+        self.run_dir = tempfile.mkdtemp(prefix="kuoppala-serve-")
+        self.process = None
+        self.start()
+
+    def start(self):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                              "web", "serve.sh")
+        self.process = subprocess.Popen([script, self.folder, str(self.port), self.run_dir],
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        text=True)
+        line = self.process.stdout.readline()
+        if "served at" not in line:
+            self.process.wait(timeout=10)
+            raise RuntimeError("serve did not start: " + line + self.process.stdout.read())
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                with urllib.request.urlopen(self.url("index.html"), timeout=1):
+                    return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError("serve does not answer")
+
+    def stop(self):
+        if self.process:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+            self.process.stdout.close()
+            self.process = None
+
+    def url(self, page):
+        return f"http://127.0.0.1:{self.port}/{page}"
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.run_dir, ignore_errors=True)
+
+
 class Browser:
     """One headless Chromium with one page; its storage lives in a folder of its own, so a
     second Browser on the same profile folder sees what the first one kept."""
@@ -79,11 +137,24 @@ class Browser:
         self.next_id = 0
         self.events = []
         self.console = []
+        self.session = None
+        self.new_tab()
+
+    def new_tab(self):
+        """Opens another tab of this browser and makes it the one the calls go to; returns it
+        for use()."""
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         self.session = self.call("Target.attachToTarget", targetId=target,
                                  flatten=True)["sessionId"]
         self.page("Page.enable")
         self.page("Runtime.enable")
+        # Each tab behaves as the one in front, so that none is throttled as hidden.
+        self.page("Emulation.setFocusEmulationEnabled", enabled=True)
+        return self.session
+
+    def use(self, tab):
+        self.session = tab
+        self.page("Page.bringToFront")
 
     # ---- the protocol
 
@@ -218,6 +289,12 @@ class Browser:
                 params.update(button=button, clickCount=1)
             self.page("Input.dispatchMouseEvent", **params)
             self.pump(0.03)
+
+    def choose_files(self, selector, paths):
+        """Chooses files in the page's file input, as the user's file dialog would."""
+        document = self.page("DOM.getDocument")["root"]["nodeId"]
+        node = self.page("DOM.querySelector", nodeId=document, selector=selector)["nodeId"]
+        self.page("DOM.setFileInputFiles", nodeId=node, files=paths)
 
     def canvas_rgb(self):
         """The canvas' own pixels, width, height and RGB bytes."""

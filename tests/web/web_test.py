@@ -119,6 +119,21 @@ def folder_file(browser, name):
         catch (e) {{ return null; }} }})()""")
 
 
+def upload(test, browser, files):
+    """Uploads `files` (name -> bytes) through the page's file input and waits for its
+    answer, which it returns."""
+    folder = tempfile.mkdtemp(prefix="kuoppala-upload-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    status = "document.getElementById('files-status').textContent"
+    browser.evaluate(f"{status} = ''")
+    browser.choose_files("#upload", [os.path.join(folder, name) for name in files])
+    browser.wait_for(status, timeout=10, what="the upload")
+    return browser.evaluate(status)
+
+
 class WebEdition(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -298,22 +313,13 @@ class WebEdition(unittest.TestCase):
             upper = f.read()
         with open(os.path.join(DIST, "VINO.kv1"), "rb") as f:
             lower = f.read()
-        uploads = tempfile.mkdtemp(prefix="kuoppala-upload-")
-        self.addCleanup(shutil.rmtree, uploads, True)
-        files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "RIKKI.kv1": b"x" * 9,
-                 "radat.dat": b"VINO\r\n"}
-        for name, data in files.items():
-            with open(os.path.join(uploads, name), "wb") as f:
-                f.write(data)
+        files = {"OMA.kv2": upper, "OMA.kv1": lower, "RIKKI.kv2": upper, "radat.dat": b"VINO\r\n"}
         browser = self.browser()
         self.open(browser, "kuoppa.html")
-        document = browser.page("DOM.getDocument")["root"]["nodeId"]
-        node = browser.page("DOM.querySelector", nodeId=document, selector="#upload")["nodeId"]
-        browser.page("DOM.setFileInputFiles", nodeId=node,
-                     files=[os.path.join(uploads, name) for name in files])
-        browser.wait_for("document.getElementById('files-status').textContent.includes('OMA')",
-                         timeout=10, what="the upload")
-        self.assertEqual(folder_file(browser, "RIKKI.kv1"), "x" * 9)
+        self.assertIn("OMA.kv1", upload(self, browser, files))
+        # A broken half the upload would refuse, as it may come from elsewhere (an older page).
+        browser.evaluate("FS.writeFile('/kuoppala/RIKKI.kv1', 'x'.repeat(9)); "
+                         "kuoppalaStorage.keepFiles()")
 
         game = "type 1\nkey Enter\n+1 key Space\n+1 shot final.png\n"
         browser = self.browser()
@@ -335,7 +341,7 @@ class WebEdition(unittest.TestCase):
         browser.pump(1.0)
         browser.type("x")  # the last text screen stays up until a key, as in a native window
         browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
-        pair = [("RIKKI.kv2", files["RIKKI.kv2"]), ("RIKKI.kv1", files["RIKKI.kv1"])]
+        pair = [("RIKKI.kv2", files["RIKKI.kv2"]), ("RIKKI.kv1", b"x" * 9)]
         status, output = native_run("kuoppa", ["*RIKKI"],
                                     "type 1\nkey Enter\n+1 key Space\n+1 key x\n", pair)
         self.assertEqual(browser.evaluate("kuoppalaPage.status"), status)
@@ -353,6 +359,26 @@ class WebEdition(unittest.TestCase):
         self.open(browser, "kuoppa.html")
         with open(os.path.join(DIST, "radat.dat"), "rb") as f:
             self.assertEqual(folder_file(browser, "radat.dat").encode("latin-1"), f.read())
+
+    def test_a_program_that_cannot_start_shows_its_reason(self):
+        # A setting the program refuses ends it at once with status 2 and a line saying why.
+        browser = self.browser()
+        browser.open(self.site.url("kuoppa.html?clock=eilen"))
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        self.assertEqual(browser.evaluate("kuoppalaPage.status"), 2)
+        self.assertEqual(browser.evaluate("document.getElementById('ended-text').textContent"),
+                         "Peli päättyi virheeseen (tila 2): kuoppa: KUOPPALA_CLOCK is 'eilen'; "
+                         "it must be a time YYYY-MM-DD HH:MM:SS")
+
+    def test_a_scale_larger_than_fits_is_lowered_and_the_title_keeps_the_site(self):
+        # The window is 900 x 760: only scale 1 fits the picture above the bar.
+        browser = self.browser()
+        for scale in (3, 1):
+            with self.subTest(scale=scale):
+                browser.open(self.site.url(f"kuoppa.html?scale={scale}"))
+                self.assertEqual(browser.evaluate("getComputedStyle(document.getElementById("
+                                                  "'canvas')).width"), "640px")
+                self.assertIn("Kuoppala", browser.evaluate("document.title"))
 
     def play_opening(self, browser):
         """One player, the title screen ended by a key, a second to settle."""

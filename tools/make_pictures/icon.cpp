@@ -60,16 +60,18 @@ void draw_icon(Screen& screen, int size) {
 // The colour the icon is drawn on and that never occurs in it: those pixels are transparent.
 constexpr int outside_colour = 5;
 
-void write_rgba_png(const std::filesystem::path& path, int size, const Frame& frame) {
+// Writes the frame's top left `size / scale` square, each pixel as a scale x scale block.
+void write_rgba_png(const std::filesystem::path& path, int size, int scale, const Frame& frame) {
     std::vector<std::uint8_t> pixels(std::size_t(size) * size * 4);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             std::uint8_t* p = &pixels[(std::size_t(y) * size + x) * 4];
-            const std::uint32_t rgb = palette_rgb[frame.pixels[y * surface_width + x] & 15];
+            const int colour = frame.pixels[(y / scale) * surface_width + x / scale] & 15;
+            const std::uint32_t rgb = palette_rgb[colour];
             p[0] = std::uint8_t(rgb >> 16);
             p[1] = std::uint8_t(rgb >> 8);
             p[2] = std::uint8_t(rgb);
-            p[3] = (frame.pixels[y * surface_width + x] & 15) == outside_colour ? 0 : 255;
+            p[3] = colour == outside_colour ? 0 : 255;
         }
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
@@ -87,12 +89,16 @@ void write_rgba_png(const std::filesystem::path& path, int size, const Frame& fr
 }  // namespace
 
 void write_icon(const std::filesystem::path& path, int size) {
-    if (size < 16 || size > surface_height) throw std::runtime_error("icon size out of range");
+    // A size taller than the screen is drawn at a whole fraction of it and its pixels repeated.
+    const int scale = (size + surface_height - 1) / surface_height;
+    if (size < 16 || size > 2 * surface_height || size % scale != 0)
+        throw std::runtime_error("icon size out of range");
+    const int drawn = size / scale;
     auto screen = std::make_unique<Screen>();
     set_mode(*screen, 12);
-    draw_line(*screen, 0, 0, size - 1, size - 1, outside_colour, LineShape::filled_box);
-    draw_icon(*screen, size);
-    write_rgba_png(path, size, screen->frame);
+    draw_line(*screen, 0, 0, drawn - 1, drawn - 1, outside_colour, LineShape::filled_box);
+    draw_icon(*screen, drawn);
+    write_rgba_png(path, size, scale, screen->frame);
 }
 
 }  // namespace kuoppala::pictures

@@ -49,7 +49,12 @@ mkdir -p "$work/source"
 source=$work/source/sdl2
 
 # The parts the browser has: Web Audio, the canvas (software and OpenGL ES 2 renderers), the
-# page's events, timers; no threads, no haptics, no HID devices.
+# page's events, timers; no threads, no haptics, no HID devices. The list is kept here rather
+# than taken from SDL's own build files: there it is spread over the conditions of SDL's
+# CMakeLists.txt and configure script (one per subsystem and platform), which only their
+# configure step evaluates, and that step is what this script avoids (about 3.5 min of
+# checks). A new SDL version that adds a source folder fails at the link with its missing
+# symbols; compare the list with SDL's CMakeLists.txt (its EMSCRIPTEN branches) then.
 parts=". atomic audio audio/emscripten audio/dummy audio/disk cpuinfo dynapi events file
        filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten joystick/virtual
        loadso/dlopen locale locale/emscripten misc misc/emscripten power power/emscripten
