@@ -33,6 +33,9 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${site}/LICENSE.txt COPYONLY)
 
+# The game's record over a table of strokes, run by node, compared with the native build's.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/determinism ${CMAKE_BINARY_DIR}/determinism)
+
 # The shipped files: the start-up data, the course lists, the pictures, and the courses the
 # lists name (never what someone played or drew in the distribution directory), with a list of
 # their names that the pages read (data/files.txt).
