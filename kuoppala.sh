@@ -20,11 +20,11 @@ test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
                desktop-file-utils appstream man-db dpkg-dev file lintian)
 deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
-# Chromium for its tests.
+# Chromium and node for its tests.
 web_packages=(emscripten ninja-build dpkg-dev python3 brotli)
 # Serving the site as a host would: nginx with its module for precompressed .br files.
 serve_packages=(nginx libnginx-mod-http-brotli-static)
-web_test_packages=(chromium)
+web_test_packages=(chromium nodejs)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 log_dir=$(mktemp -d "${TMPDIR:-/tmp}/kuoppala-XXXXXX")
@@ -167,9 +167,15 @@ case "${1:-play}" in
         if [ "${KUOPPALA_SKIP_FUZZ:-0}" != 1 ]; then
             tools/run_fuzzers.sh "${KUOPPALA_FUZZ_SECONDS:-20}"
         fi
-        # The browser edition in headless Chromium, against the native programs' shots.
+        # The browser edition: the game's record over a table of strokes and random games
+        # under node against the native build's, then the pages in headless Chromium against
+        # the native programs' shots.
         if [ "${KUOPPALA_SKIP_WEB:-0}" != 1 ]; then
             build_web
+            quietly "$log_dir/web-record.log" \
+                cmake --build build-web/programs --target game_record -j "$jobs"
+            python3 tests/web/determinism_test.py build/tests/determinism/game_record \
+                build-web/programs/determinism/game_record.js build/dist
             python3 tests/web/web_test.py build-web/site build/dist
             # The site as served by `serve` (nginx): tabs, offline, storage refused, uploads.
             python3 tests/web/webapp_test.py build-web/site build/dist

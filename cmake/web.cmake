@@ -48,6 +48,9 @@ foreach(size 32 192 512)
   configure_file(${KUOPPALA_WEB_ICON_DIR}/icon-${size}.png ${site}/icon-${size}.png COPYONLY)
 endforeach()
 
+# The game's record over a table of strokes, run by node, compared with the native build's.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/determinism ${CMAKE_BINARY_DIR}/determinism)
+
 # The shipped files: the start-up data, the course lists, the pictures, and the courses the
 # lists name (never what someone played or drew in the distribution directory), with a list of
 # their names that the pages read (data/files.txt).

@@ -2,6 +2,7 @@
 // areas a mouse press works on. The aiming stage draws them on the surface and reads the keys and
 // the mouse through the console and maus.
 #pragma once
+#include <array>
 
 namespace kuoppala {
 
@@ -10,8 +11,11 @@ struct Direction {
     float dy = 0;
 };
 
-// 0 degrees strikes to the right, angles grow anticlockwise on the screen.
+// The unit direction of an angle the aim can take (0 to 355 degrees in steps of 5; any other
+// throws std::logic_error): 0 degrees strikes to the right, angles grow anticlockwise on the
+// screen. The same numbers in every build.
 Direction direction_from_angle(float aim_angle);
+extern const std::array<Direction, 72> aim_directions;  // by angle / 5
 
 struct PowerBar {
     float h = 0;     // the bar's top lies at row 388 + h

@@ -34,6 +34,23 @@ TEST(Aiming, direction_uses_the_constant_6_28) {
     EXPECT_EQ(direction_from_angle(270).dy, 1.0f);
 }
 
+// The directions are numbers of the game's own, so that every build strikes alike; they are
+// the ones the native C library gives for the formula (a failure here on a new C library means
+// it rounds differently: the table keeps the game's strokes as they always were).
+TEST(Aiming, every_direction_is_the_native_sine_and_cosine_bit_for_bit) {
+    for (int angle = 0; angle < 360; angle += 5) {
+        volatile float aim_angle = float(angle);  // computed when run, never folded by the compiler
+        const float t = 360.0f - aim_angle;
+        const float r = (90.0f - t) * 6.28f / 360.0f;
+        const Direction d = direction_from_angle(float(angle));
+        EXPECT_EQ(std::signbit(d.dx), std::signbit(std::sin(r))) << angle;  // 270: +0
+        EXPECT_EQ(d.dx, std::sin(r)) << angle;
+        EXPECT_EQ(d.dy, std::cos(r)) << angle;
+    }
+    for (float angle : {-5.0f, 360.0f, 2.5f, 7.0f})
+        EXPECT_THROW(direction_from_angle(angle), std::logic_error) << angle;
+}
+
 TEST(Aiming, power_bar_follows_the_table_row_for_row) {
     struct Row {
         int power;

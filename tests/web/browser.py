@@ -33,11 +33,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Site:
-    """The site folder served on a free loopback port until close()."""
+    """The site folder served on a loopback port until close(): a free one, or the one that
+    KUOPPALA_WEB_TEST_PORT names (on a machine where ports are shared out)."""
 
     def __init__(self, folder):
         handler = functools.partial(QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        port = int(os.environ.get("KUOPPALA_WEB_TEST_PORT", "0"))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()

@@ -73,9 +73,9 @@ def native_shot(program, args, script, files=()):
     return native_run(program, args, script, files, "final.png")
 
 
-def native_run(program, args, script, files=(), shot=None, written=None):
+def native_run(program, args, script, files=(), shot=None, written=None, shots=()):
     """The exit status and standard output of a native headless run, or its shot, or the
-    bytes of a file it wrote."""
+    bytes of a file it wrote, or the shots named in `shots` and that file's bytes."""
     work = tempfile.mkdtemp(prefix="kuoppala-native-")
     try:
         for name in os.listdir(DIST):
@@ -90,6 +90,9 @@ def native_run(program, args, script, files=(), shot=None, written=None):
                    KUOPPALA_CLOCK=CLOCK)
         run = subprocess.run([os.path.join(work, program), *args], cwd=work, env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        if shots:
+            with open(os.path.join(work, written), "rb") as f:
+                return [read_indexed_png(os.path.join(work, name)) for name in shots], f.read()
         if shot:
             return read_indexed_png(os.path.join(work, shot))
         if written:
@@ -200,6 +203,47 @@ class WebEdition(unittest.TestCase):
             script += f"mouse {x} {y} 1\nmouse {x} {y} 0\n"
         native = native_shot("kuoppa", [], script + "+4 shot final.png\n")
         self.assertIsNone(differing_pixels(browser.canvas_rgb(), native))
+
+    def test_a_game_of_ten_strokes_is_the_native_game(self):
+        # Ten strokes on HAARA with the keys alone, into the water and off the walls, at 45
+        # degrees among others, the tenth ending the turn at the stroke limit: the pictures
+        # after strokes 3, 6 and 9 and the standings are the native game's, and so is the
+        # statistics record but for the time of day, which in a page runs on the real clock.
+        # Each wait outlasts the roll, so no key waits in the queue while the ball rolls.
+        strokes = [("a" * 9, 1.8), ("w" * 3, 2.4), ("q" * 4, 2.4), ("a" * 15 + "s" * 2, 2.0),
+                   ("a" * 20, 2.0), ("w" * 3 + "q" * 7, 2.6), ("q" * 32, 2.6), ("s" * 4, 1.8),
+                   ("q" * 9 + "w" * 6, 2.8), ("a" * 3, 6.0)]
+        shown_after = (3, 6, 9, 10)
+        script = "type 1\nkey Enter\n+1 key Space\n+1 wait 0\n"
+        browser = self.browser()
+        self.open(browser, "kuoppa.html", "*HAARA")
+        self.play_opening(browser)
+        pictures = []
+        for number, (keys, roll_s) in enumerate(strokes, 1):
+            script += f"type {keys}\nkey Enter\n+{roll_s} wait 0\n"
+            browser.type(keys)
+            browser.enter()
+            browser.pump(roll_s + 0.5)
+            if number in shown_after:
+                script += f"shot after{number}.png\n"
+                pictures.append(browser.canvas_rgb())
+        browser.enter()  # the standings
+        browser.pump(2)
+        browser.type("Testi")
+        browser.enter()
+        browser.pump(2)
+        browser.type(" ")
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        script += "key Enter\n+2 type Testi\nkey Enter\n+2 key Space\n"
+        native_pictures, native_statistics = native_run(
+            "kuoppa", ["*HAARA"], script, written="tilasto.dat",
+            shots=[f"after{number}.png" for number in shown_after])
+        for number, page, native in zip(shown_after, pictures, native_pictures):
+            self.assertIsNone(differing_pixels(page, native), f"after stroke {number}")
+        statistics = folder_file(browser, "tilasto.dat").encode("latin-1")
+        without_time = lambda record: record[:13] + record[21:]  # noqa: E731
+        self.assertIn(b"Testi       Reiki\x84:  1  Ly\x94ntej\x84:  12 \r\n", native_statistics)
+        self.assertEqual(without_time(statistics), without_time(native_statistics))
 
     def test_a_whole_game_keeps_its_statistics_across_a_reload(self):
         browser = self.browser()
