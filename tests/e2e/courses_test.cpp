@@ -108,12 +108,17 @@ e2e::RunResult run_checker(const fs::path& directory, const std::vector<std::str
 }
 
 // Checks the courses of one list: each safe, holed within its par and in no fewer than
-// `fewest_at_least` strokes.
+// `fewest_at_least` strokes; and the whole report is the one kept beside this test, word for
+// word (the search's every count, its ways and its water), so that a faster search gives the
+// same answers.
 void check_courses(const std::string& list, int fewest_at_least) {
     const std::vector<std::string> names = shipped_courses(list);
     ASSERT_EQ(names.size(), 9u);
     const e2e::RunResult run = run_checker(dist_dir, names);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string kept = list.substr(0, list.find('.')) + ".txt";
+    EXPECT_EQ(run.out,
+              e2e::read_file_text(fs::path(TEST_SOURCE_DIR) / "e2e" / "checker_reports" / kept));
     const std::map<std::string, Verdict> verdicts = parse_report(run.out);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

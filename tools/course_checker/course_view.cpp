@@ -77,6 +77,45 @@ Response direction_change(float dx, float dy) {
     throw std::logic_error("unknown change of direction");
 }
 
+// The chessboard distance from every position to the nearest one that is not free, in two
+// passes over the map (each position takes the least of its neighbours already passed, plus
+// one), capped at 255.
+std::vector<std::uint8_t> clearance_map(const std::vector<Response>& responses) {
+    constexpr int w = CourseView::response_map_width;
+    constexpr int h = CourseView::response_map_height;
+    std::vector<std::uint8_t> d(responses.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int px = x - 2, py = y - 2;
+            const bool free = px >= 2 && px <= 635 && py >= 2 && py <= 348 &&
+                              responses[std::size_t(y) * w + x] == Response::roll_on;
+            d[std::size_t(y) * w + x] = free ? 255 : 0;
+        }
+    }
+    auto relax = [&](int x, int y, int nx, int ny) {
+        if (nx < 0 || nx >= w || ny < 0 || ny >= h) return;
+        std::uint8_t& here = d[std::size_t(y) * w + x];
+        here = std::uint8_t(std::min<int>(here, d[std::size_t(ny) * w + nx] + 1));
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            relax(x, y, x - 1, y);
+            relax(x, y, x - 1, y - 1);
+            relax(x, y, x, y - 1);
+            relax(x, y, x + 1, y - 1);
+        }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = w - 1; x >= 0; --x) {
+            relax(x, y, x + 1, y);
+            relax(x, y, x + 1, y + 1);
+            relax(x, y, x, y + 1);
+            relax(x, y, x - 1, y + 1);
+        }
+    }
+    return d;
+}
+
 }  // namespace
 
 CourseView load_course_view(const std::string& name) {
@@ -126,6 +165,7 @@ CourseView make_course_view(std::string name, std::unique_ptr<Screen> screen) {
                 response;
         }
     }
+    view.clearance = clearance_map(view.responses);
     view.screen = std::move(screen);
     return view;
 }

@@ -52,6 +52,16 @@ struct CourseView {
     Response response_at(int px, int py) const {
         return responses[std::size_t(py + 2) * response_map_width + std::size_t(px + 2)];
     }
+    // For every position of the response map: the distance in whole pixels, along the larger
+    // axis, to the nearest position where the ball does anything but roll on or where the
+    // edge tests could fail (x below 2 or above 635, y below 2 or above 348); at most 255.
+    std::vector<std::uint8_t> clearance;
+
+    // 0 for a position outside those limits.
+    int clearance_at(float x, float y) const {
+        if (!(x >= 2 && x < 636 && y >= 2 && y < 349)) return 0;
+        return clearance[std::size_t(int(y) + 2) * response_map_width + std::size_t(int(x) + 2)];
+    }
     int hole_at(int x, int y) const { return hole_label[std::size_t(y) * 640 + x] - 1; }
     int water_at(int x, int y) const { return water_label[std::size_t(y) * 640 + x] - 1; }
 };

@@ -34,25 +34,23 @@ std::vector<Stroke> path_to(const std::vector<Node>& nodes, int node) {
 }
 
 // Rolls every stroke from every position of `frontier`; results[f * strokes_per_position + s].
+// One job is one stroke from every position, so its steps are worked out once.
 std::vector<StrokeResult> roll_all(const CourseView& view, const std::vector<Node>& nodes,
                                    const std::vector<int>& frontier, int threads) {
     std::vector<StrokeResult> results(frontier.size() * strokes_per_position);
-    const std::size_t jobs = frontier.size() * directions;  // one job: one direction, all powers
-    std::atomic<std::size_t> next{0};
+    std::atomic<int> next{0};
     auto work = [&] {
-        for (std::size_t job = next++; job < jobs; job = next++) {
-            const std::size_t f = job / directions;
-            const int direction = int(job % directions);
-            const Node& from = nodes[frontier[f]];
-            for (int p = 0; p < powers; ++p) {
-                const int s = direction * powers + p;
-                const Stroke stroke = stroke_of_index(s);
-                results[f * strokes_per_position + s] =
-                    roll_stroke(view, from.x, from.y, stroke.aim_angle, stroke.power);
+        StrokeSteps steps;
+        for (int s = next++; s < strokes_per_position; s = next++) {
+            const Stroke stroke = stroke_of_index(s);
+            make_stroke_steps(stroke.aim_angle, stroke.power, steps);
+            for (std::size_t f = 0; f < frontier.size(); ++f) {
+                const Node& from = nodes[frontier[f]];
+                results[f * strokes_per_position + s] = roll_steps(view, from.x, from.y, steps);
             }
         }
     };
-    const int count = int(std::min<std::size_t>(std::size_t(threads), jobs));
+    const int count = std::min(threads, strokes_per_position);
     std::vector<std::thread> pool;
     for (int t = 1; t < count; ++t) pool.emplace_back(work);
     work();
