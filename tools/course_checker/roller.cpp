@@ -41,7 +41,8 @@ void make_stroke_steps(float aim_angle, float power, StrokeSteps& steps) {
     }
 }
 
-StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSteps& steps) {
+StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSteps& steps,
+                        std::vector<TrackPoint>* track) {
     // The component moving along x uses the list `step_x` with the sign `sign_x`; a wall swaps
     // the two and flips the signs, exactly as the game's rules change (dx, dy).
     const float* step_x = steps.along_dx.data();
@@ -56,7 +57,7 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
         // steps move it at most k times the next one. An eighth of a pixel is kept for the
         // rounding of the sums (each at most 2^-15 on this screen, 2600 steps at most).
         const float budget = float(view.clearance_at(x, y)) - 1.125f;
-        if (budget > 0) {
+        if (budget > 0 && !track) {
             const float next = std::max(step_x[i], step_y[i]);
             const int free_steps =
                 next * float(count - i) <= budget ? count - i : int(budget / next);
@@ -72,6 +73,7 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
         x = x + sign_x * step_x[i];
         y = y + sign_y * step_y[i];
         ++i;
+        if (track) track->push_back({x, y});
         // Cheap test first: well inside the screen the capture always fits.
         if (!(x >= 2 && x <= 636 && y >= 2)) {
             const Edge edge = capture_leaves_screen(x, y);
@@ -119,10 +121,11 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
     return {x, y, StrokeEnd::stopped, Edge::none, -1};
 }
 
-StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power) {
+StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power,
+                         std::vector<TrackPoint>* track) {
     StrokeSteps steps;
     make_stroke_steps(aim_angle, power, steps);
-    return roll_steps(view, x, y, steps);
+    return roll_steps(view, x, y, steps, track);
 }
 
 }  // namespace kuoppala::checker

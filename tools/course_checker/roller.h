@@ -33,9 +33,18 @@ struct StrokeSteps {
 
 void make_stroke_steps(float aim_angle, float power, StrokeSteps& steps);
 
-StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSteps& steps);
+// A position of the ball after one step.
+struct TrackPoint {
+    float x = 0;
+    float y = 0;
+};
+
+// With `track`, every step's position is kept there (and every step is asked).
+StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSteps& steps,
+                        std::vector<TrackPoint>* track = nullptr);
 
 // Rolls one stroke of `power` (1-20) in the direction `aim_angle` (degrees) from (x, y).
-StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power);
+StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power,
+                         std::vector<TrackPoint>* track = nullptr);
 
 }  // namespace kuoppala::checker

@@ -160,7 +160,10 @@ SearchResult search_course(const CourseView& view, const SearchOptions& options)
                     }
                     case StrokeEnd::water:
                         ++result.waters[r.area].all;
-                        if (stroke == 1) ++result.waters[r.area].from_start;
+                        if (stroke == 1) {
+                            ++result.waters[r.area].from_start;
+                            result.water_from_start.push_back({r.x, r.y});
+                        }
                         break;
                     case StrokeEnd::stopped: {
                         const std::size_t c = cell(r.x, r.y);

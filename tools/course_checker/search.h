@@ -51,8 +51,9 @@ struct SearchResult {
     int deepest_stroke = 0;  // the number of strokes explored
     std::int64_t escapes = 0;
     std::optional<Escape> first_escape;
-    std::vector<HoleFinding> holes;    // per CourseView::holes
-    std::vector<WaterFinding> waters;  // per CourseView::waters
+    std::vector<HoleFinding> holes;            // per CourseView::holes
+    std::vector<WaterFinding> waters;          // per CourseView::waters
+    std::vector<TrackPoint> water_from_start;  // where the water catches the first strokes
 
     // The fewest strokes into any hole, 0 when none was found, and one way of doing it.
     int fewest_strokes() const;
