@@ -35,6 +35,18 @@ TEST(Aiming, direction_uses_the_constant_6_28) {
     EXPECT_EQ(direction_from_angle(270).dy, 1.0f);
 }
 
+TEST(Aiming, every_dial_angle_has_the_direction_of_the_float_sine_and_cosine) {
+    // The directions are kept as a table so that every host rolls alike; natively they are
+    // exactly what the float functions give.
+    for (int angle = -5; angle <= 360; angle += 5) {
+        const float t = 360.0f - float(angle);
+        const float r = (90.0f - t) * 6.28f / 360.0f;
+        const Direction d = direction_from_angle(float(angle));
+        EXPECT_EQ(d.dx, std::sin(r)) << angle;
+        EXPECT_EQ(d.dy, std::cos(r)) << angle;
+    }
+}
+
 TEST(Aiming, power_bar_follows_the_table_row_for_row) {
     struct Row {
         int power;
