@@ -152,6 +152,7 @@ case "${1:-play}" in
         if [ "${KUOPPALA_SKIP_WEB:-0}" != 1 ]; then
             build_web
             python3 tests/web/web_test.py build-web/site build/dist
+            python3 tests/web/checker_test.py build-web/site build/dist
         fi
         ;;
     deb)

@@ -3,6 +3,8 @@
 #   index.html             the landing page
 #   kuoppa.html/.js/.wasm  the game;  vallimo.html/.js/.wasm  the editor
 #   site.js, site.css      the pages' own script (waits, files, scaling) and style
+#   tarkistin.js/.wasm     the course checker, run in a worker by checker.js and
+#                          checker_worker.js from the file list's "Tarkista" buttons
 #   data/                  the shipped files, seeded into each browser's persistent folder
 # The shipped data comes from a native build's distribution directory (KUOPPALA_WEB_DATA_DIR),
 # where the native tools drew the pictures and the courses.
@@ -27,7 +29,9 @@ foreach(program kuoppa vallimo)
   target_link_options(${program} PRIVATE ${web_link_options})
   configure_file(${CMAKE_SOURCE_DIR}/web/program.html.in ${site}/${program}.html @ONLY)
 endforeach()
-foreach(page index.html site.js site.css)
+# The course checker as a worker module, and the page scripts that run it from the file list.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/course_checker ${CMAKE_BINARY_DIR}/course_checker)
+foreach(page index.html site.js site.css checker.js checker_worker.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)

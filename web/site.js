@@ -156,6 +156,11 @@
     const wanted = name.toUpperCase();
     return folderNames().find((n) => n.toUpperCase() === wanted) || null;
   }
+  // A file of the folder by its name in any letter case, or null.
+  function readFolderFile(name) {
+    const existing = existingName(name);
+    return existing ? FS.readFile(folder + '/' + existing) : null;
+  }
   // Writes a file of the folder; one of the same name in other letter case is replaced.
   function putFile(name, bytes) {
     const existing = existingName(name);
@@ -206,6 +211,7 @@
       size.className = 'size';
       size.textContent = data.length.toLocaleString('fi-FI') + ' t';
       item.append(link, ' ', size);
+      if (window.kuoppalaChecker) window.kuoppalaChecker.offer(item, name, readFolderFile);
       fileList.append(item);
     }
   }

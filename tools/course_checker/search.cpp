@@ -105,6 +105,9 @@ const HoleFinding* SearchResult::best_hole() const {
 }
 
 int usable_cpus() {
+#ifdef __EMSCRIPTEN__
+    return 1;  // a browser worker has one thread
+#else
     // The CPUs this process may run on (taskset, a container's share), not all that are online.
     cpu_set_t* set = CPU_ALLOC(CPU_SETSIZE * 8);
     const std::size_t size = CPU_ALLOC_SIZE(CPU_SETSIZE * 8);
@@ -113,6 +116,7 @@ int usable_cpus() {
     if (set) CPU_FREE(set);
     if (count > 0) return count;
     return int(std::max(1u, std::thread::hardware_concurrency()));
+#endif
 }
 
 SearchResult search_course(const CourseView& view, const SearchOptions& options) {
@@ -134,6 +138,7 @@ SearchResult search_course(const CourseView& view, const SearchOptions& options)
     visited[cell(start_x, start_y)] = 1;
     std::vector<int> frontier{0};
     for (int stroke = 1; stroke <= options.max_strokes && !frontier.empty(); ++stroke) {
+        if (options.on_stroke) options.on_stroke(stroke, int(frontier.size()));
         const auto results = roll_all(view, nodes, frontier, threads);
         result.deepest_stroke = stroke;
         result.positions_expanded += int(frontier.size());

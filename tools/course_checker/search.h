@@ -4,6 +4,7 @@
 // is also a safety test: none may carry the ball off the course.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct SearchOptions {
     int positions_per_stroke = 200;  // positions kept for the next stroke
     int grid_px = 2;                 // positions closer than this count as one
     int threads = 0;                 // 0: one per CPU the process may use
+    // Told before each stroke's rolls: the stroke's number and how many positions it starts from.
+    std::function<void(int stroke, int positions)> on_stroke;
 };
 
 struct Escape {
