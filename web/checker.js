@@ -91,7 +91,9 @@ window.kuoppalaChecker = (function () {
       status.dataset.done = 'error';
     };
     delete status.dataset.done;
-    worker.postMessage({ name: base, upper, lower });
+    // The checker's worker shares the rolls with one helper per further core, up to four in all.
+    const helpers = Math.max(0, Math.min(3, (navigator.hardwareConcurrency || 1) - 1));
+    worker.postMessage({ name: base, upper, lower, helpers });
   }
 
   // A .kv2 file whose .kv1 is there too is a course: its entry gets the button.

@@ -87,6 +87,18 @@ std::vector<Node> spread_out(const std::vector<Node>& found, int cap) {
 
 }  // namespace
 
+void roll_strokes(const CourseView& view, const std::vector<TrackPoint>& from, int first, int last,
+                  StrokeResult* out) {
+    StrokeSteps steps;
+    const std::size_t width = std::size_t(last - first);
+    for (int s = first; s < last; ++s) {
+        const Stroke stroke = stroke_of_index(s);
+        make_stroke_steps(stroke.aim_angle, stroke.power, steps);
+        for (std::size_t f = 0; f < from.size(); ++f)
+            out[f * width + std::size_t(s - first)] = roll_steps(view, from[f].x, from[f].y, steps);
+    }
+}
+
 Stroke stroke_of_index(int index) {
     return {float(index / powers * 5), float(index % powers + 1)};
 }
@@ -139,7 +151,15 @@ SearchResult search_course(const CourseView& view, const SearchOptions& options)
     std::vector<int> frontier{0};
     for (int stroke = 1; stroke <= options.max_strokes && !frontier.empty(); ++stroke) {
         if (options.on_stroke) options.on_stroke(stroke, int(frontier.size()));
-        const auto results = roll_all(view, nodes, frontier, threads);
+        std::vector<StrokeResult> results;
+        if (options.roll) {
+            std::vector<TrackPoint> from;
+            for (int f : frontier) from.push_back({nodes[f].x, nodes[f].y});
+            results.resize(frontier.size() * strokes_per_position);
+            options.roll(from, results);
+        } else {
+            results = roll_all(view, nodes, frontier, threads);
+        }
         result.deepest_stroke = stroke;
         result.positions_expanded += int(frontier.size());
         std::vector<Node> found;

@@ -30,7 +30,15 @@ struct SearchOptions {
     int threads = 0;                 // 0: one per CPU the process may use
     // Told before each stroke's rolls: the stroke's number and how many positions it starts from.
     std::function<void(int stroke, int positions)> on_stroke;
+    // When set, rolls every stroke from every position in place of the threads:
+    // results[f * strokes_per_position + s] for from[f] and stroke_of_index(s).
+    std::function<void(const std::vector<TrackPoint>& from, std::vector<StrokeResult>& results)>
+        roll;
 };
+
+// Rolls the strokes first..last-1 from every position: out[f * (last - first) + s - first].
+void roll_strokes(const CourseView& view, const std::vector<TrackPoint>& from, int first, int last,
+                  StrokeResult* out);
 
 struct Escape {
     std::vector<Stroke> strokes;  // from the start; the last one leaves the course
