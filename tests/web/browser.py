@@ -219,16 +219,16 @@ class Browser:
             self.page("Input.dispatchMouseEvent", **params)
             self.pump(0.03)
 
-    def canvas_rgb(self):
-        """The canvas' own pixels, width, height and RGB bytes."""
-        value = self.evaluate("""(() => {
-            const c = document.getElementById('canvas');
+    def canvas_rgb(self, canvas_id="canvas"):
+        """A canvas' own pixels (the program's unless named), width, height and RGB bytes."""
+        value = self.evaluate(f"""(() => {{
+            const c = document.getElementById({canvas_id!r});
             const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             let s = '';
             for (let i = 0; i < d.length; i += 4)
                 s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
             return [c.width, c.height, btoa(s)];
-        })()""")
+        }})()""")
         return value[0], value[1], base64.b64decode(value[2])
 
     def screenshot(self, path):

@@ -6,7 +6,6 @@
 The file list's "Tarkista" runs the checker in a worker on a course of the persistent folder;
 its report must be native tarkistin's, word for word, and its picture the --kuva picture."""
 
-import base64
 import os
 import shutil
 import subprocess
@@ -85,16 +84,11 @@ class CheckerInThePage(unittest.TestCase):
                          "0")
         self.assertEqual(browser.evaluate("document.getElementById('checker-report').textContent"),
                          native_report)
-        picture = browser.evaluate("""(() => {
-            const c = document.getElementById('checker-picture');
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-            let s = '';
-            for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-            return [c.width, c.height, c.hidden, btoa(s)];
-        })()""")
-        self.assertFalse(picture[2])
-        self.assertEqual((picture[0], picture[1], base64.b64decode(picture[3])), native_picture)
-        print(f"\n{COURSE} checked in the page in {seconds:.1f} s", file=sys.stderr)
+        self.assertFalse(browser.evaluate("document.getElementById('checker-picture').hidden"))
+        self.assertEqual(browser.canvas_rgb("checker-picture"), native_picture)
+        print(f"\n{COURSE} checked in the page in {seconds:.1f} s: "
+              + browser.evaluate("document.getElementById('checker-status').textContent"),
+              file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -52,11 +52,13 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
     const int count = int(steps.along_dx.size());
     int i = 0;
     while (i < count) {
-        // The cells within c - 1 of the ball's cell (c its clearance) all let it roll on, so it
-        // may move up to c - 1 pixels along either axis unasked; the steps only shrink, so k
-        // steps move it at most k times the next one. An eighth of a pixel is kept for the
-        // rounding of the sums (each at most 2^-15 on this screen, 2600 steps at most).
-        const float budget = float(view.clearance_at(x, y)) - 1.125f;
+        // The square of side c (the clearance) reaching from the ball's cell into the quarter
+        // it moves towards lets it roll on everywhere, so it may move c - 1 pixels along
+        // either axis unasked; the steps only shrink, so k steps move it at most k times the
+        // next one. An eighth of a pixel is kept for the rounding of the sums (each at most
+        // 2^-15 on this screen, 2600 steps at most).
+        const int quarter = (sign_x < 0 ? 1 : 0) + (sign_y < 0 ? 2 : 0);
+        const float budget = float(view.clearance_at(x, y, quarter)) - 1.125f;
         if (budget > 0 && !track) {
             const float next = std::max(step_x[i], step_y[i]);
             const int free_steps =
