@@ -179,6 +179,7 @@ case "${1:-play}" in
             python3 tests/web/web_test.py build-web/site build/dist
             # The site as served by `serve` (nginx): tabs, offline, storage refused, uploads.
             python3 tests/web/webapp_test.py build-web/site build/dist
+            python3 tests/web/checker_test.py build-web/site build/dist
         fi
         ;;
     deb)

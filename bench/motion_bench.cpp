@@ -1,8 +1,9 @@
 // The course checker on one course: every stroke of its search rolled with the game's motion
-// rules, with one thread, two, and one per core. (The game's own motion steps are measured in
-// game_bench.cpp.)
+// rules, with one thread, two, and one per core; and a shipped course on two. (The game's own
+// motion steps are measured in game_bench.cpp.)
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "course_view.h"
@@ -52,6 +53,28 @@ BENCHMARK(BM_course_checker_one_course)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// A shipped course of the distribution (KUJA: two strokes round a wall, a pond), as tarkistin
+// checks it: loading, the clearance map and the search, on two threads (the CI's two cores).
+void BM_course_checker_shipped_course(benchmark::State& state) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(KUOPPALA_DIST_DIR);
+    checker::SearchOptions options;
+    options.threads = int(state.range(0));
+    for (auto _ : state) {
+        const checker::CourseView view = checker::load_course_view("KUJA");
+        const checker::SearchResult result = checker::search_course(view, options);
+        benchmark::DoNotOptimize(result.strokes_rolled);
+        state.counters["strokes_rolled"] = double(result.strokes_rolled);
+    }
+    std::filesystem::current_path(previous);
+    state.SetLabel("KUJA, threads: " + std::to_string(options.threads));
+}
+BENCHMARK(BM_course_checker_shipped_course)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace kuoppala

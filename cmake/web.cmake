@@ -4,6 +4,8 @@
 #   kuoppa.html/.js/.wasm  the game;  vallimo.html/.js/.wasm  the editor
 #   site.js, site.css      the pages' own script (waits, file list, scaling) and style
 #   storage.js             the working folder in IndexedDB (on emscripten's FS internals)
+#   tarkistin.js/.wasm     the course checker, run in a worker by checker.js and
+#                          checker_worker.js from the file list's "Tarkista" buttons
 #   data/                  the shipped files, seeded into each browser's persistent folder
 #   offline.js, service-worker.js, manifest.webmanifest, icon-*.png
 #                          the site kept for use without a network, and installable
@@ -32,7 +34,10 @@ foreach(program kuoppa vallimo)
   target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/src/upload_check_browser.cpp)
   configure_file(${CMAKE_SOURCE_DIR}/web/program.html.in ${site}/${program}.html @ONLY)
 endforeach()
-foreach(page index.html storage.js site.js site.css offline.js manifest.webmanifest)
+# The course checker as a worker module, and the page scripts that run it from the file list.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/course_checker ${CMAKE_BINARY_DIR}/course_checker)
+foreach(page index.html storage.js site.js site.css offline.js manifest.webmanifest checker.js
+             checker_worker.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)

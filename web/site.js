@@ -100,6 +100,11 @@
   const { keepFiles, putFile, existingName } = storage;
   const folderNames = storage.names;
   storage.onKept = () => showFiles();
+  // A file of the folder by its name in any letter case, or null.
+  function readFolderFile(name) {
+    const existing = existingName(name);
+    return existing ? FS.readFile(folder + '/' + existing) : null;
+  }
 
   // Copies the shipped files into the folder: those missing there, or all of them when asked
   // to restore them. The user's own files (statistics, courses, lists) are never touched.
@@ -144,6 +149,7 @@
       size.className = 'size';
       size.textContent = data.length.toLocaleString('fi-FI') + ' t';
       item.append(link, ' ', size);
+      if (window.kuoppalaChecker) window.kuoppalaChecker.offer(item, name, readFolderFile);
       fileList.append(item);
     }
   }

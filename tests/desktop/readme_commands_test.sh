@@ -84,6 +84,10 @@ while IFS= read -r line; do
         'tarkistin NAME' | 'kuoppala --tarkistin NAME')
             run_line ''; expect_in output "$out" "Rata NAME"
             expect_in output "$out" "Tulos:   KELPAA" ;;
+        'tarkistin --kuva NAME.png NAME')
+            run_line ''; expect_in output "$out" "Tulos:   KELPAA"
+            [ "$(head -c 8 "$scratch/run/NAME.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+                fail "wrote no PNG picture" ;;
         'kuoppala --hakemisto')
             run_line ''; [ "$out" = "$XDG_DATA_HOME/kuoppala" ] || fail "printed '$out'" ;;
         *)

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "course/course_image.h"
 #include "e2e_support.h"
 #include "screen/surface.h"
 
@@ -108,12 +109,17 @@ e2e::RunResult run_checker(const fs::path& directory, const std::vector<std::str
 }
 
 // Checks the courses of one list: each safe, holed within its par and in no fewer than
-// `fewest_at_least` strokes.
+// `fewest_at_least` strokes; and the whole report is the one kept beside this test, word for
+// word (the search's every count, its ways and its water), so that a faster search gives the
+// same answers.
 void check_courses(const std::string& list, int fewest_at_least) {
     const std::vector<std::string> names = shipped_courses(list);
     ASSERT_EQ(names.size(), 9u);
     const e2e::RunResult run = run_checker(dist_dir, names);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string kept = list.substr(0, list.find('.')) + ".txt";
+    EXPECT_EQ(run.out,
+              e2e::read_file_text(fs::path(TEST_SOURCE_DIR) / "e2e" / "checker_reports" / kept));
     const std::map<std::string, Verdict> verdicts = parse_report(run.out);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -319,6 +325,77 @@ TEST(CourseChecker, a_hole_walled_off_from_the_start_cannot_be_holed) {
         << check.out;
     EXPECT_NE(check.out.find("Tulos:   EI KELPAA, palloa ei saa reikään\n"), std::string::npos)
         << check.out;
+}
+
+TEST(CourseChecker, the_picture_of_a_shipped_course_shows_its_best_way_and_its_water) {
+    // KUJA: two strokes round a wall to the hole at (560, 285), a pond the first strokes reach.
+    e2e::TempDir dir;
+    const fs::path picture_file = dir / "kuja.png";
+    const e2e::RunResult check =
+        run_checker(dist_dir, {"--syvyys", "1", "--kuva", picture_file.string(), "KUJA"});
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    const e2e::PngIndices picture = e2e::read_png_indices(picture_file);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    auto course = std::make_unique<Screen>();
+    kuoppala::set_mode(*course, 12);
+    {
+        auto upper = std::make_unique<kuoppala::CourseBuffer>();
+        auto lower = std::make_unique<kuoppala::CourseBuffer>();
+        kuoppala::load_course_files((dist_dir / "KUJA").string(), *upper, *lower);
+        kuoppala::put_course(*course, *upper, *lower, kuoppala::PutAction::exclusive_or);
+    }
+    auto ground = [&](int x, int y) { return kuoppala::pixel_at(*course, x, y); };
+    // The tracks are what the picture adds to the course in the first two strokes' colours
+    // (yellow, light red); the water's marks are red.
+    const int first = 14, second = 12, mark = 4;
+    int track_pixels = 0, marks = 0;
+    bool starts_at_the_start = false, ends_in_the_hole = false;
+    for (int y = 0; y < 349; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int colour = picture.at(x, y);
+            if (colour == ground(x, y)) continue;
+            SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+            if (colour == first || colour == second) {
+                ++track_pixels;
+                EXPECT_NE(ground(x, y), 7);  // never on a wall
+                // Nor in water, but on its very edge, where a ball rolls past unharmed.
+                if (ground(x, y) == 9) {
+                    bool at_edge = false;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx) at_edge |= ground(x + dx, y + dy) != 9;
+                    EXPECT_TRUE(at_edge);
+                }
+                if (colour == first && std::abs(x - 79) <= 1 && std::abs(y - 54) <= 1)
+                    starts_at_the_start = true;
+                if (colour == second && ground(x, y) == 0 && std::abs(x - 560) < 8 &&
+                    std::abs(y - 285) < 8)
+                    ends_in_the_hole = true;
+            }
+            if (colour == mark) {
+                ++marks;
+                bool by_water = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) by_water |= ground(x + dx, y + dy) == 9;
+                EXPECT_TRUE(by_water);
+            }
+        }
+    }
+    EXPECT_GT(track_pixels, 600);  // two long strokes, two pixels wide
+    EXPECT_TRUE(starts_at_the_start);
+    EXPECT_TRUE(ends_in_the_hole);
+    EXPECT_GT(marks, 100);  // 109 strokes from the start end in the pond
+    // Below the course the strokes are written out in their colours.
+    int legend = 0;
+    for (int y = 376; y < 392; ++y)
+        for (int x = 0; x < 320; ++x) legend += picture.at(x, y) == first;
+    EXPECT_GT(legend, 100);
+
+    // One picture is of one course.
+    const e2e::RunResult two =
+        run_checker(dist_dir, {"--kuva", picture_file.string(), "KUJA", "SUORA"});
+    EXPECT_EQ(two.status, 2);
+    EXPECT_NE(two.err.find("--kuva"), std::string::npos) << two.err;
 }
 
 TEST(CourseChecker, command_line) {

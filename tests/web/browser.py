@@ -33,12 +33,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Site:
-    """The site folder served on a loopback port until close(): a free one, or the one that
-    KUOPPALA_WEB_TEST_PORT names (on a machine where ports are shared out)."""
+    """The site folder served on a loopback port until close(): the one given, else the one
+    that KUOPPALA_WEB_TEST_PORT names (on a machine where ports are shared out), else a free
+    one."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         handler = functools.partial(QuietHandler, directory=folder)
-        port = int(os.environ.get("KUOPPALA_WEB_TEST_PORT", "0"))
+        port = port or int(os.environ.get("KUOPPALA_WEB_TEST_PORT", "0"))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -298,16 +299,16 @@ class Browser:
         node = self.page("DOM.querySelector", nodeId=document, selector=selector)["nodeId"]
         self.page("DOM.setFileInputFiles", nodeId=node, files=paths)
 
-    def canvas_rgb(self):
-        """The canvas' own pixels, width, height and RGB bytes."""
-        value = self.evaluate("""(() => {
-            const c = document.getElementById('canvas');
+    def canvas_rgb(self, canvas_id="canvas"):
+        """A canvas' own pixels (the program's unless named), width, height and RGB bytes."""
+        value = self.evaluate(f"""(() => {{
+            const c = document.getElementById({canvas_id!r});
             const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             let s = '';
             for (let i = 0; i < d.length; i += 4)
                 s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
             return [c.width, c.height, btoa(s)];
-        })()""")
+        }})()""")
         return value[0], value[1], base64.b64decode(value[2])
 
     def screenshot(self, path):

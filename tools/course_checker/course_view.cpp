@@ -77,6 +77,42 @@ Response direction_change(float dx, float dy) {
     throw std::logic_error("unknown change of direction");
 }
 
+// For every position and each of the four quarters the ball may move into (the signs of its
+// direction, quarter = (dx < 0) + 2 (dy < 0)): the side of the largest square of free positions
+// with its corner there reaching into that quarter, capped at 255. One pass per quarter, each
+// position taking one more than the least of its three neighbours in that quarter.
+std::vector<std::uint8_t> clearance_map(const std::vector<Response>& responses) {
+    constexpr int w = CourseView::response_map_width;
+    constexpr int h = CourseView::response_map_height;
+    std::vector<bool> free(responses.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int px = x - 2, py = y - 2;
+            free[std::size_t(y) * w + x] = px >= 2 && px <= 635 && py >= 2 && py <= 348 &&
+                                           responses[std::size_t(y) * w + x] == Response::roll_on;
+        }
+    }
+    std::vector<std::uint8_t> d(responses.size() * 4, 0);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int step_x = quarter & 1 ? -1 : 1, step_y = quarter & 2 ? -1 : 1;
+        auto at = [&](int x, int y) -> int {
+            if (x < 0 || x >= w || y < 0 || y >= h) return 0;
+            return d[(std::size_t(y) * w + x) * 4 + quarter];
+        };
+        for (int j = 0; j < h; ++j) {
+            const int y = step_y > 0 ? h - 1 - j : j;
+            for (int i = 0; i < w; ++i) {
+                const int x = step_x > 0 ? w - 1 - i : i;
+                if (!free[std::size_t(y) * w + x]) continue;
+                const int least =
+                    std::min({at(x + step_x, y), at(x, y + step_y), at(x + step_x, y + step_y)});
+                d[(std::size_t(y) * w + x) * 4 + quarter] = std::uint8_t(std::min(255, least + 1));
+            }
+        }
+    }
+    return d;
+}
+
 }  // namespace
 
 CourseView load_course_view(const std::string& name) {
@@ -126,6 +162,7 @@ CourseView make_course_view(std::string name, std::unique_ptr<Screen> screen) {
                 response;
         }
     }
+    view.clearance = clearance_map(view.responses);
     view.screen = std::move(screen);
     return view;
 }

@@ -52,6 +52,19 @@ struct CourseView {
     Response response_at(int px, int py) const {
         return responses[std::size_t(py + 2) * response_map_width + std::size_t(px + 2)];
     }
+    // For every position of the response map and each quarter the ball may move into
+    // (quarter = (dx < 0) + 2 (dy < 0)): the side of the largest square of positions reaching
+    // from it into that quarter where the ball does nothing but roll on and the edge tests
+    // cannot fail (x 2-635, y 2-348); at most 255. Four bytes a position, one per quarter.
+    std::vector<std::uint8_t> clearance;
+
+    // 0 for a position outside those limits.
+    int clearance_at(float x, float y, int quarter) const {
+        if (!(x >= 2 && x < 636 && y >= 2 && y < 349)) return 0;
+        const std::size_t at =
+            std::size_t(int(y) + 2) * response_map_width + std::size_t(int(x) + 2);
+        return clearance[at * 4 + std::size_t(quarter)];
+    }
     int hole_at(int x, int y) const { return hole_label[std::size_t(y) * 640 + x] - 1; }
     int water_at(int x, int y) const { return water_label[std::size_t(y) * 640 + x] - 1; }
 };

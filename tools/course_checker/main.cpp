@@ -1,7 +1,8 @@
-// tarkistin [-j THREADS] [--syvyys STROKES] [--leveys POSITIONS] COURSE...
+// tarkistin [-j THREADS] [--syvyys STROKES] [--leveys POSITIONS] [--kuva FILE.png] COURSE...
 // Checks courses for the game: loads each pair COURSE.kv2 / COURSE.kv1 from the current
 // directory, rolls strokes with the game's motion rules and reports whether any stroke carries
 // the ball off the course, the fewest strokes that hole it and the water the ball meets.
+// With --kuva the one course named is also drawn with its best way and its water into FILE.png.
 // Exit status: 0 every course passes, 1 a course is unsafe or cannot be holed, 2 a usage error
 // or a course that cannot be read.
 #include <cctype>
@@ -9,11 +10,14 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "course_view.h"
+#include "picture.h"
 #include "platform/cp437.h"
+#include "platform/frame_render.h"
 #include "report.h"
 #include "screen/run_error.h"
 #include "search.h"
@@ -24,7 +28,8 @@ using namespace kuoppala::checker;
 namespace {
 
 const char* const help_text =
-    "Käyttö: tarkistin [-j SÄIKEET] [--syvyys LYÖNNIT] [--leveys PAIKAT] RATA...\n"
+    "Käyttö: tarkistin [-j SÄIKEET] [--syvyys LYÖNNIT] [--leveys PAIKAT] [--kuva KUVA.png]\n"
+    "                  RATA...\n"
     "\n"
     "Tarkistaa Kuoppalan radat: lukee jokaisen radan tiedostot RATA.kv2 ja RATA.kv1\n"
     "nykyisestä hakemistosta ja lyö niillä pelin omin säännöin 72 suuntaan 20 voimalla\n"
@@ -42,6 +47,10 @@ const char* const help_text =
     "  --leveys PAIKAT    montako pysähdyspaikkaa kustakin lyöntimäärästä tutkitaan\n"
     "                     seuraavilla lyönneillä (oletus: 200); isompi on perusteellisempi\n"
     "                     ja hitaampi\n"
+    "  --kuva KUVA.png    piirtää radan kuvaksi: vähiten lyöntejä vaativan reitin,\n"
+    "                     jokaisen lyönnin jäljen omalla värillään ja numeroituna, ja\n"
+    "                     kohdat, joissa aloituspaikalta lyöty pallo päätyy veteen\n"
+    "                     (vain yksi rata kerrallaan)\n"
     "  -h, --help         tämä ohje\n"
     "\n"
     "Paluuarvo: 0 kaikki radat kelpaavat, 1 rata on vaarallinen tai palloa ei saa\n"
@@ -71,6 +80,7 @@ int whole_number(const char* text) {
 int main(int argc, char** argv) {
     std::vector<std::string> names;
     SearchOptions options;
+    std::string picture_path;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help" || arg == "?") {
@@ -90,6 +100,14 @@ int main(int argc, char** argv) {
             if (arg == "--leveys") options.positions_per_stroke = value;
             continue;
         }
+        if (arg == "--kuva") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fputs("tarkistin: --kuva tarvitsee kuvatiedoston nimen\n", stderr);
+                return 2;
+            }
+            picture_path = argv[++i];
+            continue;
+        }
         if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "tarkistin: tuntematon valitsin %s (ohje: tarkistin --help)\n",
                          arg.c_str());
@@ -101,6 +119,10 @@ int main(int argc, char** argv) {
         std::fputs("tarkistin: anna tarkistettavan radan nimi (ohje: tarkistin --help)\n", stderr);
         return 2;
     }
+    if (!picture_path.empty() && names.size() > 1) {
+        std::fputs("tarkistin: --kuva piirtää yhden radan kerrallaan\n", stderr);
+        return 2;
+    }
 
     int status = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -110,6 +132,17 @@ int main(int argc, char** argv) {
             const SearchResult result = search_course(view, options);
             std::fputs(format_report(view, result).c_str(), stdout);
             if (!course_passes(result) && status == 0) status = 1;
+            if (!picture_path.empty()) {
+                try {
+                    // A 16-colour indexed PNG, written as the programs' shots are.
+                    write_shot(draw_check_picture(view, result), picture_path);
+                } catch (const std::runtime_error& e) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "tarkistin: kuvaa %s ei voi kirjoittaa: %s\n",
+                                 picture_path.c_str(), e.what());
+                    status = 2;
+                }
+            }
         } catch (const RunError& e) {
             std::fflush(stdout);
             std::fprintf(stderr, "tarkistin: rataa %s ei voi lukea: %s\n", names[i].c_str(),

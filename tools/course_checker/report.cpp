@@ -5,10 +5,7 @@
 
 namespace kuoppala::checker {
 
-namespace {
-
-std::string number(long long value) {
-    // Thousands apart by a blank, as Finnish writes them.
+std::string format_number(long long value) {
     std::string digits = std::to_string(value);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -18,6 +15,8 @@ std::string number(long long value) {
     return out;
 }
 
+namespace {
+
 std::string point(float x, float y) {
     return "(" + std::to_string(int(std::lround(x))) + ", " + std::to_string(int(std::lround(y))) +
            ")";
@@ -25,7 +24,7 @@ std::string point(float x, float y) {
 
 // "1 lyönti", "2 lyöntiä", "1 440 lyöntiä"
 std::string strokes_word(long long n) {
-    return number(n) + (n == 1 ? " lyönti" : " lyöntiä");
+    return format_number(n) + (n == 1 ? " lyönti" : " lyöntiä");
 }
 
 std::string stroke_list(const std::vector<Stroke>& strokes) {
@@ -65,7 +64,7 @@ bool course_passes(const SearchResult& result) {
 std::string format_report(const CourseView& view, const SearchResult& result) {
     std::string out = "Rata " + view.name + "\n";
     const std::string searched = strokes_word(result.strokes_rolled) + " " +
-                                 number(result.positions_expanded) + " paikasta, " +
+                                 format_number(result.positions_expanded) + " paikasta, " +
                                  std::to_string(result.deepest_stroke) + " lyöntiin asti";
     if (result.escapes == 0) {
         out += "  Reunat:  turvallinen (" + searched + ")\n";
@@ -96,7 +95,7 @@ std::string format_report(const CourseView& view, const SearchResult& result) {
                std::to_string(area.top) + "-" + std::to_string(area.bottom) + "): ";
         if (found.from_start > 0) {
             out += "aloituspaikalta " + strokes_word(found.from_start) + " " +
-                   number(strokes_per_position) + ":stä päätyy veteen\n";
+                   format_number(strokes_per_position) + ":stä päätyy veteen\n";
         } else {
             out += "ei aloituspaikalta, myöhemmin " + strokes_word(found.all) + "\n";
         }

@@ -13,6 +13,9 @@ bool course_passes(const SearchResult& result);
 
 std::string format_report(const CourseView& view, const SearchResult& result);
 
+// "1 440": thousands apart by a blank, as Finnish writes them.
+std::string format_number(long long value);
+
 // "suunta 45°, voima 7"
 std::string format_stroke(const Stroke& stroke);
 

@@ -1,5 +1,7 @@
 #include "roller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "game/aiming.h"
@@ -23,18 +25,61 @@ Edge capture_leaves_screen(float x, float y) {
 
 }  // namespace
 
-StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power) {
+void make_stroke_steps(float aim_angle, float power, StrokeSteps& steps) {
     const Direction direction = direction_from_angle(aim_angle);
-    float dx = direction.dx;
-    float dy = direction.dy;
+    steps.dx = direction.dx;
+    steps.dy = direction.dy;
     const float n = 130.0f * power;
+    const float ax = std::fabs(direction.dx);
+    const float ay = std::fabs(direction.dy);
+    steps.along_dx.clear();
+    steps.along_dy.clear();
+    // Rounding is symmetric, so a negated component moves by the negated step.
     for (float i = 1; i <= n; i = i + 1) {
-        x = x + (n - i) * dx / n;
-        y = y + (n - i) * dy / n;
+        steps.along_dx.push_back((n - i) * ax / n);
+        steps.along_dy.push_back((n - i) * ay / n);
+    }
+}
+
+StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSteps& steps,
+                        std::vector<TrackPoint>* track) {
+    // The component moving along x uses the list `step_x` with the sign `sign_x`; a wall swaps
+    // the two and flips the signs, exactly as the game's rules change (dx, dy).
+    const float* step_x = steps.along_dx.data();
+    const float* step_y = steps.along_dy.data();
+    float sign_x = std::copysign(1.0f, steps.dx);
+    float sign_y = std::copysign(1.0f, steps.dy);
+    const int count = int(steps.along_dx.size());
+    int i = 0;
+    while (i < count) {
+        // The square of side c (the clearance) reaching from the ball's cell into the quarter
+        // it moves towards lets it roll on everywhere, so it may move c - 1 pixels along
+        // either axis unasked; the steps only shrink, so k steps move it at most k times the
+        // next one. An eighth of a pixel is kept for the rounding of the sums (each at most
+        // 2^-15 on this screen, 2600 steps at most).
+        const int quarter = (sign_x < 0 ? 1 : 0) + (sign_y < 0 ? 2 : 0);
+        const float budget = float(view.clearance_at(x, y, quarter)) - 1.125f;
+        if (budget > 0 && !track) {
+            const float next = std::max(step_x[i], step_y[i]);
+            const int free_steps =
+                next * float(count - i) <= budget ? count - i : int(budget / next);
+            if (free_steps > 0) {
+                const int end = i + free_steps;
+                for (; i < end; ++i) {
+                    x = x + sign_x * step_x[i];
+                    y = y + sign_y * step_y[i];
+                }
+                continue;
+            }
+        }
+        x = x + sign_x * step_x[i];
+        y = y + sign_y * step_y[i];
+        ++i;
+        if (track) track->push_back({x, y});
         // Cheap test first: well inside the screen the capture always fits.
         if (!(x >= 2 && x <= 636 && y >= 2)) {
             const Edge edge = capture_leaves_screen(x, y);
-            if (edge != Edge::none) return {StrokeEnd::escaped, x, y, edge, -1};
+            if (edge != Edge::none) return {x, y, StrokeEnd::escaped, edge, -1};
         }
         // Past the capture test both coordinates are above 0.5, where truncation is the
         // game's rounding down.
@@ -42,7 +87,7 @@ StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_ang
         const int py = int(y);
         // Below row 348 the probe would read the status panel: the ball has crossed the wall
         // line at row 350.
-        if (py > 348) return {StrokeEnd::escaped, x, y, Edge::bottom, -1};
+        if (py > 348) return {x, y, StrokeEnd::escaped, Edge::bottom, -1};
         const Response response = view.response_at(px, py);
         if (response == Response::roll_on) [[likely]]
             continue;
@@ -50,31 +95,39 @@ StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_ang
             case Response::roll_on:
                 break;
             case Response::holed:
-                return {StrokeEnd::holed, x, y, Edge::none, view.hole_at(px, py)};
+                return {x, y, StrokeEnd::holed, Edge::none, view.hole_at(px, py)};
             case Response::water:
-                return {StrokeEnd::water, x, y, Edge::none, view.water_at(px, py)};
+                return {x, y, StrokeEnd::water, Edge::none, view.water_at(px, py)};
             case Response::swap:
-                std::swap(dx, dy);
+                std::swap(step_x, step_y);
+                std::swap(sign_x, sign_y);
                 break;
-            case Response::swap_negated: {
-                const float old_dx = dx;
-                dx = -dy;
-                dy = -old_dx;
+            case Response::swap_negated:
+                std::swap(step_x, step_y);
+                std::swap(sign_x, sign_y);
+                sign_x = -sign_x;
+                sign_y = -sign_y;
                 break;
-            }
             case Response::negate_x:
-                dx = -dx;
+                sign_x = -sign_x;
                 break;
             case Response::negate_y:
-                dy = -dy;
+                sign_y = -sign_y;
                 break;
             case Response::negate_both:
-                dx = -dx;
-                dy = -dy;
+                sign_x = -sign_x;
+                sign_y = -sign_y;
                 break;
         }
     }
-    return {StrokeEnd::stopped, x, y, Edge::none, -1};
+    return {x, y, StrokeEnd::stopped, Edge::none, -1};
+}
+
+StrokeResult roll_stroke(const CourseView& view, float x, float y, float aim_angle, float power,
+                         std::vector<TrackPoint>* track) {
+    StrokeSteps steps;
+    make_stroke_steps(aim_angle, power, steps);
+    return roll_steps(view, x, y, steps, track);
 }
 
 }  // namespace kuoppala::checker

@@ -34,25 +34,23 @@ std::vector<Stroke> path_to(const std::vector<Node>& nodes, int node) {
 }
 
 // Rolls every stroke from every position of `frontier`; results[f * strokes_per_position + s].
+// One job is one stroke from every position, so its steps are worked out once.
 std::vector<StrokeResult> roll_all(const CourseView& view, const std::vector<Node>& nodes,
                                    const std::vector<int>& frontier, int threads) {
     std::vector<StrokeResult> results(frontier.size() * strokes_per_position);
-    const std::size_t jobs = frontier.size() * directions;  // one job: one direction, all powers
-    std::atomic<std::size_t> next{0};
+    std::atomic<int> next{0};
     auto work = [&] {
-        for (std::size_t job = next++; job < jobs; job = next++) {
-            const std::size_t f = job / directions;
-            const int direction = int(job % directions);
-            const Node& from = nodes[frontier[f]];
-            for (int p = 0; p < powers; ++p) {
-                const int s = direction * powers + p;
-                const Stroke stroke = stroke_of_index(s);
-                results[f * strokes_per_position + s] =
-                    roll_stroke(view, from.x, from.y, stroke.aim_angle, stroke.power);
+        StrokeSteps steps;
+        for (int s = next++; s < strokes_per_position; s = next++) {
+            const Stroke stroke = stroke_of_index(s);
+            make_stroke_steps(stroke.aim_angle, stroke.power, steps);
+            for (std::size_t f = 0; f < frontier.size(); ++f) {
+                const Node& from = nodes[frontier[f]];
+                results[f * strokes_per_position + s] = roll_steps(view, from.x, from.y, steps);
             }
         }
     };
-    const int count = int(std::min<std::size_t>(std::size_t(threads), jobs));
+    const int count = std::min(threads, strokes_per_position);
     std::vector<std::thread> pool;
     for (int t = 1; t < count; ++t) pool.emplace_back(work);
     work();
@@ -89,6 +87,18 @@ std::vector<Node> spread_out(const std::vector<Node>& found, int cap) {
 
 }  // namespace
 
+void roll_strokes(const CourseView& view, const std::vector<TrackPoint>& from, int first, int last,
+                  StrokeResult* out) {
+    StrokeSteps steps;
+    const std::size_t width = std::size_t(last - first);
+    for (int s = first; s < last; ++s) {
+        const Stroke stroke = stroke_of_index(s);
+        make_stroke_steps(stroke.aim_angle, stroke.power, steps);
+        for (std::size_t f = 0; f < from.size(); ++f)
+            out[f * width + std::size_t(s - first)] = roll_steps(view, from[f].x, from[f].y, steps);
+    }
+}
+
 Stroke stroke_of_index(int index) {
     return {float(index / powers * 5), float(index % powers + 1)};
 }
@@ -107,6 +117,9 @@ const HoleFinding* SearchResult::best_hole() const {
 }
 
 int usable_cpus() {
+#ifdef __EMSCRIPTEN__
+    return 1;  // a browser worker has one thread
+#else
     // The CPUs this process may run on (taskset, a container's share), not all that are online.
     cpu_set_t* set = CPU_ALLOC(CPU_SETSIZE * 8);
     const std::size_t size = CPU_ALLOC_SIZE(CPU_SETSIZE * 8);
@@ -115,6 +128,7 @@ int usable_cpus() {
     if (set) CPU_FREE(set);
     if (count > 0) return count;
     return int(std::max(1u, std::thread::hardware_concurrency()));
+#endif
 }
 
 SearchResult search_course(const CourseView& view, const SearchOptions& options) {
@@ -136,7 +150,16 @@ SearchResult search_course(const CourseView& view, const SearchOptions& options)
     visited[cell(start_x, start_y)] = 1;
     std::vector<int> frontier{0};
     for (int stroke = 1; stroke <= options.max_strokes && !frontier.empty(); ++stroke) {
-        const auto results = roll_all(view, nodes, frontier, threads);
+        if (options.on_stroke) options.on_stroke(stroke, int(frontier.size()));
+        std::vector<StrokeResult> results;
+        if (options.roll) {
+            std::vector<TrackPoint> from;
+            for (int f : frontier) from.push_back({nodes[f].x, nodes[f].y});
+            results.resize(frontier.size() * strokes_per_position);
+            options.roll(from, results);
+        } else {
+            results = roll_all(view, nodes, frontier, threads);
+        }
         result.deepest_stroke = stroke;
         result.positions_expanded += int(frontier.size());
         std::vector<Node> found;
@@ -162,7 +185,10 @@ SearchResult search_course(const CourseView& view, const SearchOptions& options)
                     }
                     case StrokeEnd::water:
                         ++result.waters[r.area].all;
-                        if (stroke == 1) ++result.waters[r.area].from_start;
+                        if (stroke == 1) {
+                            ++result.waters[r.area].from_start;
+                            result.water_from_start.push_back({r.x, r.y});
+                        }
                         break;
                     case StrokeEnd::stopped: {
                         const std::size_t c = cell(r.x, r.y);

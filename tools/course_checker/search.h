@@ -4,6 +4,7 @@
 // is also a safety test: none may carry the ball off the course.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,17 @@ struct SearchOptions {
     int positions_per_stroke = 200;  // positions kept for the next stroke
     int grid_px = 2;                 // positions closer than this count as one
     int threads = 0;                 // 0: one per CPU the process may use
+    // Told before each stroke's rolls: the stroke's number and how many positions it starts from.
+    std::function<void(int stroke, int positions)> on_stroke;
+    // When set, rolls every stroke from every position in place of the threads:
+    // results[f * strokes_per_position + s] for from[f] and stroke_of_index(s).
+    std::function<void(const std::vector<TrackPoint>& from, std::vector<StrokeResult>& results)>
+        roll;
 };
+
+// Rolls the strokes first..last-1 from every position: out[f * (last - first) + s - first].
+void roll_strokes(const CourseView& view, const std::vector<TrackPoint>& from, int first, int last,
+                  StrokeResult* out);
 
 struct Escape {
     std::vector<Stroke> strokes;  // from the start; the last one leaves the course
@@ -51,8 +62,9 @@ struct SearchResult {
     int deepest_stroke = 0;  // the number of strokes explored
     std::int64_t escapes = 0;
     std::optional<Escape> first_escape;
-    std::vector<HoleFinding> holes;    // per CourseView::holes
-    std::vector<WaterFinding> waters;  // per CourseView::waters
+    std::vector<HoleFinding> holes;            // per CourseView::holes
+    std::vector<WaterFinding> waters;          // per CourseView::waters
+    std::vector<TrackPoint> water_from_start;  // where the water catches the first strokes
 
     // The fewest strokes into any hole, 0 when none was found, and one way of doing it.
     int fewest_strokes() const;
