@@ -5,9 +5,36 @@ include(GNUInstallDirs)
 
 set(KUOPPALA_APP_ID "fi.kuoppala.Kuoppala" CACHE STRING
     "The AppStream component id (reverse DNS of the project's address)")
-set(KUOPPALA_HOMEPAGE "https://kuoppala.fi" CACHE STRING "The project's web address")
-set(KUOPPALA_SCREENSHOT_URL "${KUOPPALA_HOMEPAGE}/kuvat" CACHE STRING
+# The project has no web address yet: the metainfo and the package name one, and the
+# screenshots, only when these are set.
+set(KUOPPALA_HOMEPAGE "" CACHE STRING "The project's web address (none yet)")
+set(KUOPPALA_SCREENSHOT_URL "" CACHE STRING
     "Where the screenshots of docs/ (title.png, play.png, standings.png, editor.png) are published")
+set(kuoppala_metainfo_links "")
+if(KUOPPALA_HOMEPAGE)
+  string(APPEND kuoppala_metainfo_links "  <url type=\"homepage\">${KUOPPALA_HOMEPAGE}</url>\n")
+endif()
+if(KUOPPALA_SCREENSHOT_URL)
+  string(APPEND kuoppala_metainfo_links "  <screenshots>\n")
+  foreach(shot "default;title;The title screen;Alkukuva"
+               ";play;A course during play;Rata pelin aikana"
+               ";standings;The standings after a hole;Tilanne reiän jälkeen"
+               ";editor;The course editor;Ratojen piirto-ohjelma")
+    list(GET shot 0 type)
+    list(GET shot 1 picture)
+    list(GET shot 2 caption)
+    list(GET shot 3 caption_fi)
+    if(type)
+      set(type " type=\"${type}\"")
+    endif()
+    string(APPEND kuoppala_metainfo_links "    <screenshot${type}>\n"
+           "      <caption>${caption}</caption>\n"
+           "      <caption xml:lang=\"fi\">${caption_fi}</caption>\n"
+           "      <image>${KUOPPALA_SCREENSHOT_URL}/${picture}.png</image>\n"
+           "    </screenshot>\n")
+  endforeach()
+  string(APPEND kuoppala_metainfo_links "  </screenshots>\n")
+endif()
 
 set(kuoppala_desktop_dir ${CMAKE_BINARY_DIR}/desktop)
 file(MAKE_DIRECTORY ${kuoppala_desktop_dir})

@@ -5,8 +5,9 @@
 # console font's licence and the changelog Debian asks for. The package has no maintainer
 # scripts: the users' own Kuoppala directories are theirs, and removing the package leaves
 # them alone.
-set(KUOPPALA_MAINTAINER "Kuoppala developers <kuoppala@kuoppala.fi>" CACHE STRING
-    "Name <address> of whoever answers for the Debian package")
+# The project has no mail address yet: the default is a local placeholder.
+set(KUOPPALA_MAINTAINER "Kuoppala developers (placeholder address) <kuoppala@localhost>"
+    CACHE STRING "Name <address> of whoever answers for the Debian package")
 
 set(kuoppala_package_dir ${CMAKE_BINARY_DIR}/package)
 file(MAKE_DIRECTORY ${kuoppala_package_dir})
@@ -37,7 +38,9 @@ lists together, and tarkistin checks whether a course can be played.
 The programs' texts are Finnish.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KUOPPALA_HOMEPAGE}")
+if(KUOPPALA_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KUOPPALA_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
