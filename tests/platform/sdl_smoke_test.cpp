@@ -167,8 +167,10 @@ int thread_count() {
 }
 
 // An open audio device keeps a thread waking about a hundred times a second even in silence:
-// a device left waiting after its last sound closes it, and the next sound opens it again.
+// a device left waiting after its last sound closes it, and the next sound opens it again;
+// SDL's audio subsystem is started once for all of that and quit with the device.
 TEST_F(SdlSmoke, the_audio_device_closes_two_seconds_after_the_last_sound_and_opens_again) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     auto device = device_with_script("+10 key a\n");
     const int before = thread_count();
     device->queue_tone(440, 0.2);
@@ -180,6 +182,8 @@ TEST_F(SdlSmoke, the_audio_device_closes_two_seconds_after_the_last_sound_and_op
     device->bell();
     EXPECT_EQ(thread_count(), before + 1);
     device->idle_poll();
+    device.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "an audio start without its quit";
 }
 
 }  // namespace
