@@ -314,8 +314,7 @@ void SdlDevice::fit_frame() {
         return;
     }
     frame_fitted_ = true;
-    desktop_.frame_w = left + right;
-    desktop_.frame_h = top + bottom;
+    desktop_.frame_top = top;
     const WindowScale framed = choose_window_scale(options_.scale, desktop_);
     if (framed.scale >= window_scale_.scale) return;
     const bool reported = window_scale_.lowered;
