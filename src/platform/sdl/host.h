@@ -36,6 +36,13 @@ std::string lost_keypad_text(const SDL_KeyboardEvent& event);
 // only by a key or a click, so a page keeps its device open.
 bool closes_idle_audio();
 
+// Notes from now on whether the process was asked to end (SIGTERM, as at a desktop logout); SDL's
+// own handler goes on turning the signal into a quit event, which wakes a wait. Called once SDL's
+// events are running. In a page there are no signals.
+void watch_termination();
+// Whether such a request has come.
+bool termination_requested();
+
 // Makes the files the program wrote since the last call persistent (a browser keeps a page's
 // files in memory until they are written back to its storage; natively nothing to do).
 void keep_files();

@@ -88,4 +88,10 @@ bool closes_idle_audio() {
     return false;
 }
 
+void watch_termination() {}
+
+bool termination_requested() {
+    return false;
+}
+
 }  // namespace kuoppala::host

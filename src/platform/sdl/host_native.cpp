@@ -1,4 +1,7 @@
-// The real window's host natively: thread sleeps and SDL's own event wait.
+// The real window's host natively: thread sleeps, SDL's own event wait and the termination
+// signal.
+#include <signal.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -50,6 +53,46 @@ void keep_files() {}
 
 bool closes_idle_audio() {
     return true;
+}
+
+namespace {
+
+volatile sig_atomic_t termination_signalled = 0;
+struct sigaction previous_termination {};
+
+// Marks the request, then lets the handler that was there (SDL's) do its part.
+void note_termination(int signal_number, siginfo_t* info, void* context) {
+    termination_signalled = 1;
+    if ((previous_termination.sa_flags & SA_SIGINFO) != 0) {
+        if (previous_termination.sa_sigaction != nullptr) {
+            previous_termination.sa_sigaction(signal_number, info, context);
+        }
+    } else if (previous_termination.sa_handler != SIG_DFL &&
+               previous_termination.sa_handler != SIG_IGN) {
+        previous_termination.sa_handler(signal_number);
+    }
+}
+
+}  // namespace
+
+void watch_termination() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    struct sigaction action {};
+    action.sa_sigaction = &note_termination;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &previous_termination);
+    // Without a handler of SDL's the signal still ends the program at once.
+    if ((previous_termination.sa_flags & SA_SIGINFO) == 0 &&
+        previous_termination.sa_handler == SIG_DFL) {
+        sigaction(SIGTERM, &previous_termination, nullptr);
+    }
+}
+
+bool termination_requested() {
+    return termination_signalled != 0;
 }
 
 }  // namespace kuoppala::host

@@ -224,6 +224,7 @@ void SdlDevice::open_window() {
         throw ProgramExit{1};
     }
     video_ = true;
+    host::watch_termination();
     // The frame around the window (title bar, borders) is known only once the window manager
     // has framed it; it is first taken as none, and fit_frame() makes the window smaller when
     // it then does not fit.
@@ -353,6 +354,8 @@ void SdlDevice::toggle_fullscreen() {
 
 void SdlDevice::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) window_closed_ = true;
+    // A logout does not wait for answers: the program ends now, not as a window close would.
+    if (event.type == SDL_QUIT && host::termination_requested()) throw ProgramExit{terminated_status};
     if (!frame_fitted_ && event.type == SDL_WINDOWEVENT) fit_frame();
     if (held_.holds(event, input.mouse, elapsed_s())) return;
     apply(event);
