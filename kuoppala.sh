@@ -7,6 +7,8 @@
 #                           sanitized, and the fuzz targets)
 #   ./kuoppala.sh web       install what is missing, build the browser edition into build-web/site
 #   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in this directory
+# play and edit build in ./build, or in KUOPPALA_BUILD_DIR; either is then ready for
+# cmake --install.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -72,8 +74,9 @@ progress() {  # progress LOG
     done
 }
 
-# Builds only the programs and the distribution directory (pictures, courses, data) in DIR,
-# printing one progress line instead of make's output; a failure prints the whole output.
+# Builds TARGET in DIR (the programs and the distribution directory: pictures, courses, data;
+# all: also what cmake --install installs besides them), printing one progress line instead of
+# make's output; a failure prints the whole output.
 build_distribution() {  # build_distribution DIR TARGET [cmake options...]
     local dir=$1 target=$2 started=$SECONDS log=$log_dir/build.log
     shift 2
@@ -91,9 +94,9 @@ build_distribution() {  # build_distribution DIR TARGET [cmake options...]
 
 # Starts a program of the distribution in its directory; the logs go first, as exec skips
 # the exit trap.
-run_in_distribution() {  # run_in_distribution PROGRAM [ARGUMENTS...]
+run_in_distribution() {  # run_in_distribution DIR PROGRAM [ARGUMENTS...]
     rm -rf "$log_dir"
-    cd build/dist && exec "./$1" "${@:2}"
+    cd "$1/dist" && exec "./$2" "${@:3}"
 }
 
 # The browser edition in build-web/site: the native distribution first (its tools draw the
@@ -116,15 +119,15 @@ build_web() {
 }
 
 case "${1:-play}" in
-    play)
+    play | edit)
+        # Everything, not only what the programs need: the README's next step after playing is
+        # cmake --install, which needs the checker, the icons and the manuals too.
         install_missing "${run_packages[@]}"
-        build_distribution build distribution
-        run_in_distribution kuoppa "${@:2}"
-        ;;
-    edit)
-        install_missing "${run_packages[@]}"
-        build_distribution build distribution
-        run_in_distribution vallimo "${@:2}"
+        build_dir=${KUOPPALA_BUILD_DIR:-build}
+        build_distribution "$build_dir" all
+        program=kuoppa
+        [ "${1:-play}" = edit ] && program=vallimo
+        run_in_distribution "$build_dir" "$program" "${@:2}"
         ;;
     web)
         install_missing "${run_packages[@]}" "${web_packages[@]}"
