@@ -23,6 +23,11 @@ bool page_sizes_picture();
 // F11 / Alt+Enter where the page sizes the picture: the page's own fullscreen.
 void toggle_page_fullscreen();
 
+// Whether something will resize the window when it asks for fullscreen. An X display without a
+// window manager has nothing that does: SDL would then draw the whole desktop's picture into
+// the window as it is, cut off; the device covers the screen with the window itself instead.
+bool fullscreen_is_managed(SDL_Window* window);
+
 // Whether Num Lock was on for this key event (a page learns it from the event itself: SDL in a
 // browser never knows the lock's state).
 bool num_lock(const SDL_KeyboardEvent& event);

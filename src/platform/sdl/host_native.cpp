@@ -8,6 +8,10 @@
 
 #include "platform/sdl/host.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace kuoppala::host {
 
 void sleep_s(double seconds) {
@@ -40,6 +44,28 @@ bool page_sizes_picture() {
 }
 
 void toggle_page_fullscreen() {}
+
+// A running window manager names its check window on the root window (the EWMH convention).
+bool fullscreen_is_managed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return true;  // Wayland, and the drivers without a window system
+    }
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after,
+                                          &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    return named;
+}
 
 bool num_lock(const SDL_KeyboardEvent& event) {
     return (event.keysym.mod & KMOD_NUM) != 0;

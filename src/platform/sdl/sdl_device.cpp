@@ -120,6 +120,7 @@ private:
     void fit_frame();
     void report_lowered_scale() const;
     void toggle_fullscreen();
+    void toggle_covering();
     void handle(const SDL_Event& event);
     void apply(const SDL_Event& event);
     void release_held_input();
@@ -180,6 +181,8 @@ private:
     bool answered_valid_ = false;
     std::array<TextCell, text_columns * text_rows_character> answered_cells_{};
     int windowed_w_ = surface_width, windowed_h_ = surface_height;  // restored on leaving fullscreen
+    int windowed_x_ = 0, windowed_y_ = 0;  // and the place, where the window covers the screen
+    bool covering_ = false;  // fullscreen made by the window itself (no window manager)
     DesktopArea desktop_;
     WindowScale window_scale_;
     double window_opened_s_ = 0;
@@ -279,6 +282,12 @@ void SdlDevice::open_window() {
     SDL_RendererInfo info{};
     presenter_.use_renderer(renderer_, SDL_GetRendererInfo(renderer_, &info) == 0 &&
                                            (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    // Started fullscreen where nothing resizes the window: the window covers the screen itself.
+    if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && !host::fullscreen_is_managed(window_)) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);  // the size to come back to
+        toggle_covering();
+    }
     SDL_StartTextInput();
     update_geometry();
     window_dirty_ = true;
@@ -342,10 +351,35 @@ void SdlDevice::toggle_fullscreen() {
     }
     const Uint32 flags = SDL_GetWindowFlags(window_);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full && (covering_ || !host::fullscreen_is_managed(window_))) {
+        toggle_covering();
+        return;
+    }
     if (!full) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // Without a window manager nothing gives the window its size back.
     if (full) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    update_geometry();
+    window_dirty_ = true;
+}
+
+// Fullscreen where nothing resizes the window for it: the window itself is moved over the whole
+// screen, and back.
+void SdlDevice::toggle_covering() {
+    if (!covering_) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+            return;
+        }
+        SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+        SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+        SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    }
+    covering_ = !covering_;
     update_geometry();
     window_dirty_ = true;
 }
