@@ -389,7 +389,8 @@ void SdlDevice::toggle_covering() {
 void SdlDevice::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) window_closed_ = true;
     // A logout does not wait for answers: the program ends now, not as a window close would.
-    if (event.type == SDL_QUIT && host::termination_requested()) throw ProgramExit{terminated_status};
+    if (event.type == SDL_QUIT && host::termination_requested())
+        throw ProgramExit{terminated_status};
     if (!frame_fitted_ && event.type == SDL_WINDOWEVENT) fit_frame();
     if (held_.holds(event, input.mouse, elapsed_s())) return;
     apply(event);
