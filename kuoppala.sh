@@ -74,9 +74,9 @@ progress() {  # progress LOG
     done
 }
 
-# Builds TARGET in DIR (the programs and the distribution directory: pictures, courses, data;
-# all: also what cmake --install installs besides them), printing one progress line instead of
-# make's output; a failure prints the whole output.
+# Builds TARGET in DIR (installation: the programs, the distribution directory with its
+# pictures, courses and data, and what cmake --install installs besides them), printing one
+# progress line instead of make's output; a failure prints the whole output.
 build_distribution() {  # build_distribution DIR TARGET [cmake options...]
     local dir=$1 target=$2 started=$SECONDS log=$log_dir/build.log
     shift 2
@@ -120,11 +120,11 @@ build_web() {
 
 case "${1:-play}" in
     play | edit)
-        # Everything, not only what the programs need: the README's next step after playing is
+        # Not only what the programs need: the README's next step after playing is
         # cmake --install, which needs the checker, the icons and the manuals too.
         install_missing "${run_packages[@]}"
         build_dir=${KUOPPALA_BUILD_DIR:-build}
-        build_distribution "$build_dir" all
+        build_distribution "$build_dir" installation
         program=kuoppa
         [ "${1:-play}" = edit ] && program=vallimo
         run_in_distribution "$build_dir" "$program" "${@:2}"

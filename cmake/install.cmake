@@ -13,6 +13,11 @@ file(RELATIVE_PATH KUOPPALA_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
 configure_file(${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala ${CMAKE_BINARY_DIR}/launcher/kuoppala
                @ONLY)
 
+# Everything cmake --install takes from the build (desktop.cmake adds its files): what
+# ./kuoppala.sh play builds, so that an installation may follow a game at once.
+add_custom_target(installation)
+add_dependencies(installation distribution tarkistin)
+
 install(TARGETS kuoppa vallimo tarkistin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/kuoppala DESTINATION ${CMAKE_INSTALL_BINDIR})
 
