@@ -10,6 +10,8 @@ source_dir=$1
 build_dir=$(cd "$2" && pwd)/install-test
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kuoppala-install-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# A fresh build each time: what an earlier run built would hide a file the play path misses.
+rm -rf "$build_dir"
 
 export HOME=$scratch/home KUOPPALA_DEVICE=headless
 unset XDG_DATA_HOME KUOPPALA_SCALE KUOPPALA_FULLSCREEN KUOPPALA_SOUND_LOG
