@@ -10,14 +10,16 @@
 #                           the same, then serve it on 127.0.0.1 (port 8000 unless given) with
 #                           nginx run as this user's own process, until Ctrl+C
 #   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in this directory
+# play and edit build in ./build, or in KUOPPALA_BUILD_DIR; either is then ready for
+# cmake --install.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and running the programs needs; the rest only the tests, benchmarks, fuzzing,
 # the validators of the desktop files and the package.
-run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data)
+run_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev console-data)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               desktop-file-utils appstream man-db dpkg-dev file lintian)
+               desktop-file-utils appstream man-db dpkg-dev file lintian xvfb xdotool)
 deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
 # Chromium and node for its tests.
@@ -77,8 +79,9 @@ progress() {  # progress LOG
     done
 }
 
-# Builds only the programs and the distribution directory (pictures, courses, data) in DIR,
-# printing one progress line instead of make's output; a failure prints the whole output.
+# Builds TARGET in DIR (installation: the programs, the distribution directory with its
+# pictures, courses and data, and what cmake --install installs besides them), printing one
+# progress line instead of make's output; a failure prints the whole output.
 build_distribution() {  # build_distribution DIR TARGET [cmake options...]
     local dir=$1 target=$2 started=$SECONDS log=$log_dir/build.log
     shift 2
@@ -96,9 +99,9 @@ build_distribution() {  # build_distribution DIR TARGET [cmake options...]
 
 # Starts a program of the distribution in its directory; the logs go first, as exec skips
 # the exit trap.
-run_in_distribution() {  # run_in_distribution PROGRAM [ARGUMENTS...]
+run_in_distribution() {  # run_in_distribution DIR PROGRAM [ARGUMENTS...]
     rm -rf "$log_dir"
-    cd build/dist && exec "./$1" "${@:2}"
+    cd "$1/dist" && exec "./$2" "${@:3}"
 }
 
 # The browser edition in build-web/site: the native distribution first (its tools draw the
@@ -122,15 +125,15 @@ build_web() {
 }
 
 case "${1:-play}" in
-    play)
+    play | edit)
+        # Not only what the programs need: the README's next step after playing is
+        # cmake --install, which needs the checker, the icons and the manuals too.
         install_missing "${run_packages[@]}"
-        build_distribution build distribution
-        run_in_distribution kuoppa "${@:2}"
-        ;;
-    edit)
-        install_missing "${run_packages[@]}"
-        build_distribution build distribution
-        run_in_distribution vallimo "${@:2}"
+        build_dir=${KUOPPALA_BUILD_DIR:-build}
+        build_distribution "$build_dir" installation
+        program=kuoppa
+        [ "${1:-play}" = edit ] && program=vallimo
+        run_in_distribution "$build_dir" "$program" "${@:2}"
         ;;
     web)
         install_missing "${run_packages[@]}" "${web_packages[@]}"

@@ -89,6 +89,7 @@ install(FILES ${kuoppala_desktop_dir}/${KUOPPALA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 add_custom_target(desktop_files ALL DEPENDS ${kuoppala_icons} ${kuoppala_manuals})
+add_dependencies(installation desktop_files)
 
 # The desktop entries start the launcher by its full path, known only when installing: a
 # --prefix given to cmake --install (or the package's /usr) is where it is. Each is written

@@ -3,12 +3,20 @@
 # pictures, courses); cmake/desktop.cmake adds the desktop files and manuals.
 include(GNUInstallDirs)
 
-set(KUOPPALA_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kuoppala)
+# The shipped data lies apart from every user's own Kuoppala directory: with the prefix ~/.local
+# share/kuoppala would be the launcher's directory of that user, and installing again would
+# overwrite the lists and courses kept there. Debian keeps games' data under share/games.
+set(KUOPPALA_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/kuoppala)
 # The launcher finds the data relative to itself, so a relocated prefix keeps working.
 file(RELATIVE_PATH KUOPPALA_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${KUOPPALA_INSTALL_DATA_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala ${CMAKE_BINARY_DIR}/launcher/kuoppala
                @ONLY)
+
+# Everything cmake --install takes from the build (desktop.cmake adds its files): what
+# ./kuoppala.sh play builds, so that an installation may follow a game at once.
+add_custom_target(installation)
+add_dependencies(installation distribution tarkistin)
 
 install(TARGETS kuoppa vallimo tarkistin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/kuoppala DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -19,6 +19,7 @@ add_custom_command(
   DEPENDS ${kuoppala_package_dir}/changelog
   COMMENT "Compressing the changelog")
 add_custom_target(package_files ALL DEPENDS ${kuoppala_package_dir}/changelog.gz)
+add_dependencies(installation package_files)
 install(FILES ${CMAKE_SOURCE_DIR}/tools/package/copyright ${kuoppala_package_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -6,6 +6,7 @@
 #include "editor/course_files.h"
 #include "editor/tools.h"
 #include "platform/cp437.h"
+#include "platform/program_exit.h"
 #include "screen/console.h"
 #include "screen/surface.h"
 
@@ -109,6 +110,7 @@ struct Command {
     std::string key;
     bool either_case = false;
     CommandOutcome (*run)(Screen&, EditorState&) = nullptr;
+    bool draws = false;  // may change the picture
 };
 
 // A cursor move by one step along x and y.
@@ -156,26 +158,29 @@ const Command commands[] = {
     {extended_key(ScanCode::down), false, move_cursor<0, 1>},
     {std::string(key_escape), false, quit_question},
     {"u", true, start_new_course},
-    {"1", false, use<place_hole>},
-    {"2", false, use<two_colour_fill>},
-    {"3", false, use<fill_tool>},
-    {"4", false, use<water_edge_tool>},
-    {"5", false, use<water_fill_tool>},
-    {"+", false, draw_wall},
-    {"-", false, remove_wall},
-    {"k", true, use<text_tool>},
+    {"1", false, use<place_hole>, true},
+    {"2", false, use<two_colour_fill>, true},
+    {"3", false, use<fill_tool>, true},
+    {"4", false, use<water_edge_tool>, true},
+    {"5", false, use<water_fill_tool>, true},
+    {"+", false, draw_wall, true},
+    {"-", false, remove_wall, true},
+    {"k", true, use<text_tool>, true},
     {"l", true, use<load_course>},
     {"t", true, use<save_course>},
     {"r", true, use<show_file_list>},
-    {"x", true, use<restore_snapshot>},
+    {"x", true, use<restore_snapshot>, true},
 };
 
 }  // namespace
 
 CommandOutcome dispatch_key(Screen& screen, EditorState& state, const std::string& key) {
     for (const Command& command : commands) {
-        if (key == command.key || (command.either_case && key == to_capitals(command.key)))
+        if (key == command.key || (command.either_case && key == to_capitals(command.key))) {
+            // Marked first: a logout may come while the command waits for its input.
+            if (command.draws) state.unsaved = true;
             return command.run(screen, state);
+        }
     }
     return CommandOutcome::go_on;
 }
@@ -183,9 +188,23 @@ CommandOutcome dispatch_key(Screen& screen, EditorState& state, const std::strin
 void run_command_loop(Screen& screen, EditorState& state) {
     for (;;) {
         draw_cursor_overlay(screen, state);
-        const std::string key = wait_command_key(screen);
+        std::string key;
+        try {
+            key = wait_command_key(screen);
+        } catch (const ProgramExit& exit) {
+            if (exit.status == terminated_status) {
+                remove_cursor_overlay(screen, state);
+                keep_unsaved_drawing(screen, state);
+            }
+            throw;
+        }
         remove_cursor_overlay(screen, state);
-        if (dispatch_key(screen, state, key) == CommandOutcome::new_course) return;
+        try {
+            if (dispatch_key(screen, state, key) == CommandOutcome::new_course) return;
+        } catch (const ProgramExit& exit) {
+            if (exit.status == terminated_status) keep_unsaved_drawing(screen, state);
+            throw;
+        }
         clamp_cursor(state);
         redraw_help_area(screen, state);
     }

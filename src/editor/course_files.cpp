@@ -3,6 +3,7 @@
 // succeeded, so a failure shows its message and leaves picture and snapshot as they were.
 #include "editor/course_files.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "platform/cp437.h"
 #include "screen/command_interpreter.h"
 #include "screen/console.h"
+#include "screen/file_access.h"
 #include "screen/run_error.h"
 #include "screen/surface.h"
 
@@ -78,6 +80,7 @@ void save_course(Screen& screen, EditorState& state) {
         return;
     }
     take_over(state, *pair);
+    state.unsaved = false;
 }
 
 void load_course(Screen& screen, EditorState& state) {
@@ -94,6 +97,35 @@ void load_course(Screen& screen, EditorState& state) {
     }
     take_over(state, *pair);
     restore_snapshot(screen, state);
+    state.unsaved = false;
+}
+
+void keep_unsaved_drawing(Screen& screen, const EditorState& state) {
+    if (!state.unsaved) return;
+    std::string name;
+    for (const char* candidate : {"PELASTUS", "PELASTU1", "PELASTU2", "PELASTU3", "PELASTU4",
+                                  "PELASTU5", "PELASTU6", "PELASTU7", "PELASTU8", "PELASTU9"}) {
+        // resolve_name finds a file of the name in any case of its letters.
+        if (!path_exists(resolve_name(upper_file_name(candidate))) &&
+            !path_exists(resolve_name(lower_file_name(candidate)))) {
+            name = candidate;
+            break;
+        }
+    }
+    if (name.empty()) {
+        std::fprintf(stderr, "vallimo: the unsaved course is lost: PELASTUS to PELASTU9 exist\n");
+        return;
+    }
+    auto pair = copy_of_snapshot(state);
+    capture_course(screen, pair->upper, pair->lower);
+    try {
+        save_course_files(name, pair->upper, pair->lower);
+    } catch (const RunError& failure) {
+        std::fprintf(stderr, "vallimo: the unsaved course is lost: %s\n",
+                     error_message(failure.number));
+        return;
+    }
+    std::fprintf(stderr, "vallimo: the unsaved course is kept as %s\n", name.c_str());
 }
 
 bool new_course(Screen& screen) {

@@ -43,6 +43,9 @@ struct EditorState {
     CourseBuffer undo_lower{};  // block image of course rows 175-349
     // False until the first snapshot, save, load or file list: the buffers hold no block yet.
     bool snapshot_taken = false;
+    // A drawing command has run since the start, the last save or the last load: what a
+    // logout, which cannot ask "Onko rata talletettu?", keeps as a recovery copy.
+    bool unsaved = false;
     CursorOverlay overlay;
 };
 

@@ -29,7 +29,8 @@ void hide_mouse_cursor(Screen& screen) {
 
 bool take_mouse_reading(Screen& screen, MouseReading& reading) {
     screen.device->pump();
-    const MouseState& mouse = screen.device->input.mouse;
+    MouseState& mouse = screen.device->input.mouse;
+    ++mouse.read_count;
     const bool changed = mouse.change_count != reading.seen_change_count;
     reading.buttons = mouse.buttons;
     reading.x = mouse.x;

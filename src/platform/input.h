@@ -66,6 +66,9 @@ struct MouseState {
     int hot_x = 0;
     int hot_y = 0;
     std::uint64_t change_count = 0;  // bumped by every move or button change
+    // Bumped by every read of the buttons and position by the program: the device lets the next
+    // change of the buttons through only once the last one has been read (or some time passed).
+    std::uint64_t read_count = 0;
 };
 
 // The mouse driver's calls, the programs' only way to change the mouse.

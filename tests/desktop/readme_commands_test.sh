@@ -19,7 +19,7 @@ unset KUOPPALA_SOUND_LOG KUOPPALA_SCALE KUOPPALA_FULLSCREEN
 
 # The names the README uses as placeholders exist: a course NAME, a list NAME_OF_LIST holding
 # it and a directory DIRECTORY with a course, in the working directory and in the launcher's.
-data=$scratch/prefix/share/kuoppala
+data=$scratch/prefix/share/games/kuoppala
 work=$scratch/work
 mkdir -p "$work/DIRECTORY" "$XDG_DATA_HOME/kuoppala"
 cp "$data"/* "$work"/

@@ -429,11 +429,11 @@ TEST(CourseChecker, command_line) {
 }
 
 // An installation laid out as `cmake --install` lays it out: the launcher and the programs in
-// bin/, the shipped data in share/kuoppala/.
+// bin/, the shipped data in share/games/kuoppala/.
 struct Installation {
     Installation() {
         fs::create_directories(root / "bin");
-        fs::create_directories(root / "share" / "kuoppala");
+        fs::create_directories(root / "share" / "games" / "kuoppala");
         fs::create_directories(home);
         fs::copy_file(fs::path(PROJECT_BINARY_DIR) / "launcher" / "kuoppala",
                       root / "bin" / "kuoppala");
@@ -443,7 +443,7 @@ struct Installation {
         for (const auto& entry : fs::directory_iterator(dist_dir)) {
             const std::string name = entry.path().filename().string();
             if (name != "kuoppa" && name != "vallimo" && name != "tarkistin")
-                fs::copy_file(entry.path(), root / "share" / "kuoppala" / name);
+                fs::copy_file(entry.path(), root / "share" / "games" / "kuoppala" / name);
         }
     }
     e2e::RunResult run(const std::vector<std::string>& args, const std::string& script) {

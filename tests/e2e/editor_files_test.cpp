@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "e2e/editor_scripts/editor_e2e.h"
+#include "platform/program_exit.h"
 #include "screen/surface.h"
 
 namespace fs = std::filesystem;
@@ -195,6 +196,46 @@ TEST(EditorFiles, a_load_that_fails_or_does_not_fit_changes_nothing) {
         const auto before = shot(dir, "before.png");
         EXPECT_EQ(before.indices, shot(dir, "after.png").indices);
         EXPECT_EQ(shot(dir, "undone.png").at(100, 101), 2);
+    }
+}
+
+// A logout (SIGTERM) ends the real window's editor at once, without the quit question: a
+// drawing not saved is kept as the first free PELASTUS name, byte for byte what a save writes;
+// a saved or untouched one leaves nothing behind.
+TEST(EditorFiles, a_logout_ends_at_once_and_keeps_only_an_unsaved_drawing) {
+    // SIGTERM a second and a half in; the script alone would run for half a minute.
+    auto logged_out = [](const e2e::TempDir& dir, const std::string& script) {
+        return e2e::run_program("/usr/bin/timeout",
+                                {"--preserve-status", "-s", "TERM", "1.5", VALLIMO_BINARY},
+                                script + "+30 key a\n", dir.path,
+                                {{"KUOPPALA_DEVICE", "sdl"},
+                                 {"SDL_VIDEODRIVER", "dummy"},
+                                 {"SDL_AUDIODRIVER", "dummy"}},
+                                20);
+    };
+    const std::string hole = "key Right *4\nkey Down *4\nkey 1\n";
+
+    e2e::TempDir saved;
+    e2e::RunResult run = logged_out(saved, hole + "key t\ntype OMA\nkey Enter\n");
+    EXPECT_EQ(run.status, kuoppala::terminated_status) << run.err;
+    EXPECT_TRUE(fs::exists(saved / "OMA.kv2"));
+    EXPECT_FALSE(fs::exists(saved / "PELASTUS.kv2")) << "the drawing was saved";
+
+    e2e::TempDir untouched;
+    run = logged_out(untouched, "key Right\n");
+    EXPECT_EQ(run.status, kuoppala::terminated_status) << run.err;
+    EXPECT_TRUE(fs::is_empty(untouched.path)) << "nothing was drawn";
+
+    e2e::TempDir unsaved;
+    e2e::write_file_bytes(unsaved / "pelastus.kv1", "a course of the user's");
+    run = logged_out(unsaved, hole);
+    EXPECT_EQ(run.status, kuoppala::terminated_status) << run.err;
+    EXPECT_NE(run.err.find("kept as PELASTU1"), std::string::npos) << run.err;
+    EXPECT_EQ(e2e::read_file_text(unsaved / "pelastus.kv1"), "a course of the user's");
+    for (const char* half : {".kv2", ".kv1"}) {
+        EXPECT_EQ(without_segment(e2e::read_file_bytes(unsaved / (std::string("PELASTU1") + half))),
+                  without_segment(e2e::read_file_bytes(saved / (std::string("OMA") + half))))
+            << half;
     }
 }
 

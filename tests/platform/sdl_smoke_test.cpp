@@ -102,37 +102,6 @@ TEST_F(SdlSmoke, idle_polls_see_the_script_keys_and_end_when_it_is_used_up) {
     EXPECT_EQ(keys, (std::vector<std::string>{std::string("\0H", 2), "8"}));
 }
 
-// A click whose press and release arrive together (a touchpad tap) is still seen pressed by
-// one read of the mouse; the release follows at the next pump.
-TEST_F(SdlSmoke, a_press_and_release_in_one_batch_are_seen_by_separate_reads) {
-    SdlOptions options;
-    options.title = "smoke";
-    options.scale = 1;
-    auto device = make_sdl_device(options);
-    frame_->mode = DisplayMode::graphics;
-    device->attach(frame_.get());
-    device->idle_poll();  // opens the window
-    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.x = 10;
-        event.button.y = 10;
-        ASSERT_EQ(SDL_PushEvent(&event), 1);
-    }
-    // The window's events are looked at every few milliseconds, so the batch may take a few
-    // polls to arrive; some read must see the button down before one sees it up.
-    bool seen_pressed = false;
-    for (int i = 0; i < 50 && !seen_pressed; ++i) {
-        device->idle_poll();
-        seen_pressed = device->input.mouse.buttons == 1;
-    }
-    EXPECT_TRUE(seen_pressed);
-    for (int i = 0; i < 50 && device->input.mouse.buttons != 0; ++i) device->idle_poll();
-    EXPECT_EQ(device->input.mouse.buttons, 0);
-}
-
 TEST_F(SdlSmoke, a_program_that_only_prints_opens_no_window) {
     auto device = device_with_script("");
     frame_->mode = DisplayMode::character;
@@ -198,8 +167,10 @@ int thread_count() {
 }
 
 // An open audio device keeps a thread waking about a hundred times a second even in silence:
-// a device left waiting after its last sound closes it, and the next sound opens it again.
+// a device left waiting after its last sound closes it, and the next sound opens it again;
+// SDL's audio subsystem is started once for all of that and quit with the device.
 TEST_F(SdlSmoke, the_audio_device_closes_two_seconds_after_the_last_sound_and_opens_again) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     auto device = device_with_script("+10 key a\n");
     const int before = thread_count();
     device->queue_tone(440, 0.2);
@@ -211,6 +182,8 @@ TEST_F(SdlSmoke, the_audio_device_closes_two_seconds_after_the_last_sound_and_op
     device->bell();
     EXPECT_EQ(thread_count(), before + 1);
     device->idle_poll();
+    device.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "an audio start without its quit";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Real SDL events through the sdl backend's mapping and the one input translation.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/program_exit.h"
@@ -212,6 +214,68 @@ TEST(SdlTranslation, closing_the_window_queues_escape_only_where_the_program_ask
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 0);
     }
+}
+
+// The device's hold on input behind a change of the buttons: what it lets through and when.
+TEST(SdlTranslation, input_after_a_change_of_the_buttons_waits_for_a_read_of_the_mouse) {
+    InputState input;
+    const PictureRect picture;
+    InputHold hold;
+    double now = 10.0;
+    // Hands an event to the hold, and on to the translation when it does not keep it.
+    auto arrive = [&](const SDL_Event& event) {
+        if (hold.holds(event, input.mouse, now)) return;
+        const int before = input.mouse.buttons;
+        handle_sdl_event(input, event, picture);
+        hold.handled(before, input.mouse, now);
+    };
+    auto release = [&] {
+        SDL_Event event;
+        while (hold.next(event, input.mouse, now)) {
+            const int before = input.mouse.buttons;
+            handle_sdl_event(input, event, picture);
+            hold.handled(before, input.mouse, now);
+        }
+    };
+
+    // A program that has never read the mouse (the editor) gets everything at once.
+    arrive(mouse_button(true, SDL_BUTTON_LEFT, 5, 5));
+    arrive(mouse_button(false, SDL_BUTTON_LEFT, 5, 5));
+    EXPECT_EQ(input.mouse.buttons, 0);
+    EXPECT_EQ(hold.due_s(), std::numeric_limits<double>::infinity());
+
+    // Once it reads the mouse, a tap, a key and a second tap in one batch come one change of
+    // the buttons per read, the key in its place after the first release.
+    ++input.mouse.read_count;
+    for (bool down : {true, false}) arrive(mouse_button(down, SDL_BUTTON_LEFT, 9, 9));
+    arrive(key_down(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    arrive(mouse_motion(20, 20, SDL_BUTTON_LMASK));
+    arrive(mouse_button(true, SDL_BUTTON_LEFT, 20, 20));
+    arrive(mouse_button(false, SDL_BUTTON_LEFT, 20, 20));
+    SDL_Event window{};
+    window.type = SDL_WINDOWEVENT;
+    EXPECT_FALSE(hold.holds(window, input.mouse, now)) << "window events are never held";
+    // Each read sees the buttons, and the keys that came before their change.
+    const std::pair<int, std::size_t> seen[] = {{1, 0}, {0, 0}, {1, 1}, {0, 1}};
+    for (const auto& [buttons, keys] : seen) {
+        release();
+        EXPECT_EQ(input.mouse.buttons, buttons);
+        EXPECT_EQ(input.keyboard.keys.size(), keys);
+        EXPECT_TRUE(hold.unread(input.mouse, now));
+        release();  // no read yet: nothing more
+        EXPECT_EQ(input.mouse.buttons, buttons);
+        ++input.mouse.read_count;
+    }
+    EXPECT_EQ(input.mouse.x, 20);
+
+    // A program that stops reading (the ball rolling) gets the rest after the limit.
+    for (bool down : {true, false}) arrive(mouse_button(down, SDL_BUTTON_RIGHT, 30, 30));
+    EXPECT_EQ(input.mouse.buttons, 2);
+    EXPECT_EQ(hold.due_s(), now + InputHold::hold_limit_s);
+    now += InputHold::hold_limit_s;
+    release();
+    EXPECT_EQ(input.mouse.buttons, 0);
+    EXPECT_FALSE(hold.unread(input.mouse, now + InputHold::hold_limit_s));
 }
 
 }  // namespace

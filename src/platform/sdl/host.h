@@ -23,6 +23,11 @@ bool page_sizes_picture();
 // F11 / Alt+Enter where the page sizes the picture: the page's own fullscreen.
 void toggle_page_fullscreen();
 
+// Whether something will resize the window when it asks for fullscreen. An X display without a
+// window manager has nothing that does: SDL would then draw the whole desktop's picture into
+// the window as it is, cut off; the device covers the screen with the window itself instead.
+bool fullscreen_is_managed(SDL_Window* window);
+
 // Whether Num Lock was on for this key event (a page learns it from the event itself: SDL in a
 // browser never knows the lock's state).
 bool num_lock(const SDL_KeyboardEvent& event);
@@ -35,6 +40,13 @@ std::string lost_keypad_text(const SDL_KeyboardEvent& event);
 // thread about a hundred times a second even in silence; a page's audio context is resumed
 // only by a key or a click, so a page keeps its device open.
 bool closes_idle_audio();
+
+// Notes from now on whether the process was asked to end (SIGTERM, as at a desktop logout); SDL's
+// own handler goes on turning the signal into a quit event, which wakes a wait. Called once SDL's
+// events are running. In a page there are no signals.
+void watch_termination();
+// Whether such a request has come.
+bool termination_requested();
 
 // Makes the files the program wrote since the last call persistent (a browser keeps a page's
 // files in memory until they are written back to its storage; natively nothing to do).

@@ -64,6 +64,10 @@ void toggle_page_fullscreen() {
     page_toggle_fullscreen();
 }
 
+bool fullscreen_is_managed(SDL_Window*) {
+    return true;
+}
+
 // The page notes the lock from the last keypad key (its key is a digit only with Num Lock on);
 // the event is handled within a millisecond of its arrival, long before the lock can change.
 bool num_lock(const SDL_KeyboardEvent&) {
@@ -85,6 +89,12 @@ void keep_files() {
 }
 
 bool closes_idle_audio() {
+    return false;
+}
+
+void watch_termination() {}
+
+bool termination_requested() {
     return false;
 }
 

@@ -120,7 +120,10 @@ private:
     void fit_frame();
     void report_lowered_scale() const;
     void toggle_fullscreen();
+    void toggle_covering();
     void handle(const SDL_Event& event);
+    void apply(const SDL_Event& event);
+    void release_held_input();
     void drain_events();
     bool deliver_script();
     void pump_all(bool rate_limited);
@@ -171,13 +174,15 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
     bool pointer_hidden_ = false;
-    bool hold_release_ = false;  // a button press was handled; its release waits one pump
+    InputHold held_;  // input that waits until the program has read a change of the buttons
     bool window_closed_ = false;
     // The character screen as it was at the last key press: a last screen that a key has
     // already answered (an error report's "any key") is not held once more.
     bool answered_valid_ = false;
     std::array<TextCell, text_columns * text_rows_character> answered_cells_{};
     int windowed_w_ = surface_width, windowed_h_ = surface_height;  // restored on leaving fullscreen
+    int windowed_x_ = 0, windowed_y_ = 0;  // and the place, where the window covers the screen
+    bool covering_ = false;  // fullscreen made by the window itself (no window manager)
     DesktopArea desktop_;
     WindowScale window_scale_;
     double window_opened_s_ = 0;
@@ -222,6 +227,7 @@ void SdlDevice::open_window() {
         throw ProgramExit{1};
     }
     video_ = true;
+    host::watch_termination();
     // The frame around the window (title bar, borders) is known only once the window manager
     // has framed it; it is first taken as none, and fit_frame() makes the window smaller when
     // it then does not fit.
@@ -276,6 +282,12 @@ void SdlDevice::open_window() {
     SDL_RendererInfo info{};
     presenter_.use_renderer(renderer_, SDL_GetRendererInfo(renderer_, &info) == 0 &&
                                            (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    // Started fullscreen where nothing resizes the window: the window covers the screen itself.
+    if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && !host::fullscreen_is_managed(window_)) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);  // the size to come back to
+        toggle_covering();
+    }
     SDL_StartTextInput();
     update_geometry();
     window_dirty_ = true;
@@ -312,8 +324,7 @@ void SdlDevice::fit_frame() {
         return;
     }
     frame_fitted_ = true;
-    desktop_.frame_w = left + right;
-    desktop_.frame_h = top + bottom;
+    desktop_.frame_top = top;
     const WindowScale framed = choose_window_scale(options_.scale, desktop_);
     if (framed.scale >= window_scale_.scale) return;
     const bool reported = window_scale_.lowered;
@@ -340,6 +351,10 @@ void SdlDevice::toggle_fullscreen() {
     }
     const Uint32 flags = SDL_GetWindowFlags(window_);
     const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full && (covering_ || !host::fullscreen_is_managed(window_))) {
+        toggle_covering();
+        return;
+    }
     if (!full) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // Without a window manager nothing gives the window its size back.
@@ -348,15 +363,42 @@ void SdlDevice::toggle_fullscreen() {
     window_dirty_ = true;
 }
 
+// Fullscreen where nothing resizes the window for it: the window itself is moved over the whole
+// screen, and back.
+void SdlDevice::toggle_covering() {
+    if (!covering_) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+            return;
+        }
+        SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+        SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+        SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    }
+    covering_ = !covering_;
+    update_geometry();
+    window_dirty_ = true;
+}
+
 // ---- events
 
 void SdlDevice::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) window_closed_ = true;
+    // A logout does not wait for answers: the program ends now, not as a window close would.
+    if (event.type == SDL_QUIT && host::termination_requested())
+        throw ProgramExit{terminated_status};
     if (!frame_fitted_ && event.type == SDL_WINDOWEVENT) fit_frame();
+    if (held_.holds(event, input.mouse, elapsed_s())) return;
+    apply(event);
+}
+
+void SdlDevice::apply(const SDL_Event& event) {
     const std::uint64_t presses = input.keyboard.press_count;
-    // A press stays visible to at least one read of the mouse: the release that follows it in
-    // the same batch (a touchpad tap, a very short click) waits for the next pump.
-    if (event.type == SDL_MOUSEBUTTONDOWN) hold_release_ = true;
+    const int buttons = input.mouse.buttons;
     switch (handle_sdl_event(input, event, window_rect_)) {
         case SdlEventEffect::toggle_fullscreen:
             toggle_fullscreen();
@@ -375,6 +417,7 @@ void SdlDevice::handle(const SDL_Event& event) {
         case SdlEventEffect::none:
             break;
     }
+    held_.handled(buttons, input.mouse, elapsed_s());
     if (input.keyboard.press_count != presses) remember_answered_screen();
     // The host's pointer is hidden over the picture, where the program draws its own.
     int wx = 0, wy = 0;
@@ -399,22 +442,18 @@ void SdlDevice::handle(const SDL_Event& event) {
     }
 }
 
+// Hands on the held input whose turn has come: the events up to the next change of the buttons.
+void SdlDevice::release_held_input() {
+    SDL_Event event;
+    while (held_.next(event, input.mouse, elapsed_s())) apply(event);
+}
+
 void SdlDevice::drain_events() {
     if (window_ == nullptr) return;
+    release_held_input();
     last_event_poll_s_ = elapsed_s();
     SDL_Event event;
-    for (;;) {
-        SDL_PumpEvents();
-        if (hold_release_) {
-            if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-                event.type == SDL_MOUSEBUTTONUP) {
-                hold_release_ = false;
-                return;
-            }
-        }
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return;
-        handle(event);
-    }
+    while (SDL_PollEvent(&event)) handle(event);
 }
 
 // Delivers the script's due events; true when any of them was input.
@@ -428,6 +467,8 @@ bool SdlDevice::deliver_script() {
 void SdlDevice::pump_all(bool rate_limited) {
     if (!rate_limited || elapsed_s() - last_event_poll_s_ >= event_poll_interval_s) {
         drain_events();
+    } else {
+        release_held_input();
     }
     deliver_script();
     present(false);
@@ -446,20 +487,28 @@ void SdlDevice::idle_poll() {
         if (player_ && player_->used_up()) throw ProgramExit{3};
         const InputMark before = mark_of(input);
         const double now = elapsed_s();
-        if (now - last_event_poll_s_ >= event_poll_interval_s) drain_events();
+        if (now - last_event_poll_s_ >= event_poll_interval_s) {
+            drain_events();
+        } else {
+            release_held_input();
+        }
         if (mark_of(input) == before) {
             // A picture that has stood still for a frame interval is compared with what the
             // window shows (and shown if it differs); while both agree the poll may wait for
             // the next event instead of looking again a millisecond later.
             bool unchanged = false;
-            if (!hold_release_ && IdleSchedule::settled(now, last_change_s_, frame_interval_s)) {
+            if (IdleSchedule::settled(now, last_change_s_, frame_interval_s)) {
                 present(true);
                 // A present held back by the frame-rate cap is a change still to show.
                 unchanged = !present_pending_ && last_change_s_ < now;
             }
             release_idle_speaker(now);
-            wait_for_input_until(IdleSchedule::wait_until(now, unchanged, last_change_s_,
-                                                          frame_interval_s, next_due_s(now)));
+            double until = IdleSchedule::wait_until(now, unchanged, last_change_s_,
+                                                    frame_interval_s, next_due_s(now));
+            // A change of the buttons that the program has not read yet: it reads the mouse
+            // within its next polls, so this one lasts no longer than a poll.
+            if (held_.unread(input.mouse, now)) until = std::min(until, now + IdleSchedule::poll_s);
+            wait_for_input_until(until);
         }
         deliver_script();
     }
@@ -467,9 +516,9 @@ void SdlDevice::idle_poll() {
 }
 
 // The next time something must happen without input: a script event, a blink of the picture,
-// the release of a quiet audio device.
+// the release of a quiet audio device, the end of a hold on input.
 double SdlDevice::next_due_s(double now) const {
-    double due = speaker_release_s();
+    double due = std::min(speaker_release_s(), held_.due_s());
     if (player_ && !player_->used_up()) due = std::min(due, player_->next_time_s());
     if (presenter_.uses_blink()) due = std::min(due, next_blink_change(now));
     return due;

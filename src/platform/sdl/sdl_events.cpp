@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_events.h"
 
+#include <limits>
+
 #include "platform/frame.h"
 #include "platform/sdl/host.h"
 
@@ -249,6 +251,54 @@ SdlEventEffect handle_sdl_event(InputState& input, const SDL_Event& event,
         default:
             return SdlEventEffect::none;
     }
+}
+
+namespace {
+
+bool is_held_input(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool InputHold::unread(const MouseState& mouse, double now_s) const {
+    return unread_change_ && mouse.read_count == read_mark_ && now_s < changed_s_ + hold_limit_s;
+}
+
+bool InputHold::holds(const SDL_Event& event, const MouseState& mouse, double now_s) {
+    if (!is_held_input(event)) return false;
+    if (events_.empty() && !unread(mouse, now_s)) return false;
+    events_.push_back(event);
+    return true;
+}
+
+bool InputHold::next(SDL_Event& event, const MouseState& mouse, double now_s) {
+    if (events_.empty() || unread(mouse, now_s)) return false;
+    unread_change_ = false;
+    event = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+void InputHold::handled(int buttons_before, const MouseState& mouse, double now_s) {
+    if (mouse.buttons == buttons_before || mouse.read_count == 0) return;
+    unread_change_ = true;
+    read_mark_ = mouse.read_count;
+    changed_s_ = now_s;
+}
+
+double InputHold::due_s() const {
+    return events_.empty() ? std::numeric_limits<double>::infinity() : changed_s_ + hold_limit_s;
 }
 
 }  // namespace kuoppala

@@ -65,11 +65,15 @@ SdlSpeaker::~SdlSpeaker() {
 bool SdlSpeaker::open() {
     if (tried_) return device_ != 0;
     tried_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
-        return false;
+    // The subsystem is started once and quit by the destructor; a release closes the device
+    // only, so reopening after a quiet spell does not start it again.
+    if (!subsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+            return false;
+        }
+        subsystem_ = true;
     }
-    subsystem_ = true;
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_F32SYS;

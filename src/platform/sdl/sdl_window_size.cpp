@@ -7,8 +7,8 @@
 namespace kuoppala {
 
 int largest_fitting_scale(const DesktopArea& area) {
-    const int room_w = area.usable_w - std::max(0, area.frame_w);
-    const int room_h = area.usable_h - std::max(0, area.frame_h);
+    const int room_w = area.usable_w;
+    const int room_h = area.usable_h - std::max(0, area.frame_top);
     return std::max(1, std::min(room_w / surface_width, room_h / surface_height));
 }
 

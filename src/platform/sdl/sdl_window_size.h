@@ -1,16 +1,18 @@
 // The window's size: the whole-number scale of the 640x480 picture that the window opens at,
 // chosen against the usable desktop area (the screen less panels and docks) with the window's
-// frame (title bar and borders) counted in. Pure arithmetic, no SDL calls.
+// title bar counted in. Pure arithmetic, no SDL calls.
 #pragma once
 
 namespace kuoppala {
 
-// The usable desktop area and the window frame around the drawable area, in screen units.
+// The usable desktop area and the top of the window's frame, in screen units. The frame's thin
+// left, right and bottom edges may go off the screen as long as the whole picture is on it (a
+// player would rather have the larger picture); the title bar above it may not, or the window
+// could not be moved.
 struct DesktopArea {
     int usable_w = 0;
     int usable_h = 0;
-    int frame_w = 0;  // left + right border
-    int frame_h = 0;  // title bar + bottom border
+    int frame_top = 0;  // the title bar and the frame's top edge
 };
 
 struct WindowScale {
@@ -19,7 +21,7 @@ struct WindowScale {
     bool lowered = false;
 };
 
-// The largest scale whose window with its frame fits `area`, at least 1 (a desktop smaller
+// The largest scale whose picture, under its title bar, fits `area`, at least 1 (a desktop smaller
 // than 640x480 still gets the picture at its own size).
 int largest_fitting_scale(const DesktopArea& area);
 

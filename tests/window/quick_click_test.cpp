@@ -1,0 +1,85 @@
+// The game's mouse loops on the real window's device (SDL's dummy drivers), fed clicks whose
+// press and release arrive in one batch of window events, as a touchpad tap or a fast mouse
+// delivers them: every click counts once.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "game/maus.h"
+#include "game/stages.h"
+#include "platform/sdl/sdl_device.h"
+#include "screen/screen.h"
+#include "screen/surface.h"
+
+namespace kuoppala {
+namespace {
+
+// A screen on the real window's device; the script is what ends a loop that missed a click.
+struct WindowGame {
+    explicit WindowGame(const std::string& script_text) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlOptions options;
+        options.title = "clicks";
+        options.scale = 1;
+        options.hold_final_text_screen = false;
+        options.script = parse_script(script_text);
+        device = make_sdl_device(options);
+        screen = std::make_unique<Screen>();
+        screen->device = device.get();
+        device->attach(&screen->frame);
+        set_mode(*screen, 12);
+        device->pump();  // opens the window, and with it SDL's event queue
+        // The game has read the mouse long before these waits (aiming reads it all the time).
+        take_mouse_reading(*screen, game.last_mouse_reading);
+    }
+
+    std::unique_ptr<Device> device;
+    std::unique_ptr<Screen> screen;
+    GameState game;
+};
+
+// `count` left clicks at window point (x, y), all pushed before the program looks again.
+void push_clicks(int count, int x, int y) {
+    for (int i = 0; i < count; ++i) {
+        for (bool down : {true, false}) {
+            SDL_Event event{};
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        }
+    }
+}
+
+TEST(QuickClick, a_click_ends_the_standings_wait_every_time) {
+    // Enter every few seconds ends a wait that missed its click (the reading is then 0).
+    std::string fallback;
+    for (int i = 0; i < 8; ++i) fallback += "+3 key Enter\n";
+    WindowGame window(fallback);
+    window.game.player_count = 2;
+    for (int round = 0; round < 8; ++round) {
+        push_clicks(1, 300, 200);
+        show_scoreboard(*window.screen, window.game);
+        EXPECT_EQ(window.game.last_mouse_reading.buttons, 1) << "round " << round;
+        wait_mouse_release(*window.screen, window.game.last_mouse_reading);
+        EXPECT_EQ(window.game.last_mouse_reading.buttons, 0) << "round " << round;
+    }
+}
+
+TEST(QuickClick, ten_clicks_on_the_power_bar_raise_the_power_by_ten) {
+    WindowGame window("+1.5 key Esc\nwait 10\n");
+    window.game.power = 1;
+    push_clicks(10, 165, 407);
+    EXPECT_EQ(aim_and_strike(*window.screen, window.game), Stage::end_program);
+    EXPECT_EQ(window.game.power, 11);
+}
+
+}  // namespace
+}  // namespace kuoppala
