@@ -3,6 +3,7 @@
 #   index.html             the landing page
 #   kuoppa.html/.js/.wasm  the game;  vallimo.html/.js/.wasm  the editor
 #   site.js, site.css      the pages' own script (waits, files, scaling) and style
+#   touch.js, touch.css    on-screen keys, the typing field and touch on the picture
 #   data/                  the shipped files, seeded into each browser's persistent folder
 # The shipped data comes from a native build's distribution directory (KUOPPALA_WEB_DATA_DIR),
 # where the native tools drew the pictures and the courses.
@@ -27,7 +28,7 @@ foreach(program kuoppa vallimo)
   target_link_options(${program} PRIVATE ${web_link_options})
   configure_file(${CMAKE_SOURCE_DIR}/web/program.html.in ${site}/${program}.html @ONLY)
 endforeach()
-foreach(page index.html site.js site.css)
+foreach(page index.html site.js site.css touch.js touch.css)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)

@@ -34,9 +34,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Site:
     """The site folder served on a free loopback port until close()."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=None):
         handler = functools.partial(QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        # A free port, or the one KUOPPALA_WEB_PORT names (a machine that hands out ports).
+        port = int(os.environ.get("KUOPPALA_WEB_PORT", "0")) if port is None else port
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -218,6 +220,42 @@ class Browser:
                 params.update(button=button, clickCount=1)
             self.page("Input.dispatchMouseEvent", **params)
             self.pump(0.03)
+
+    # ---- a phone: its viewport and touch only
+
+    def emulate_phone(self, width, height, scale=2):
+        """A touch-only device of `width` x `height` CSS pixels (landscape when wider)."""
+        self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=True,
+                  screenOrientation={"type": "landscapePrimary" if width > height
+                                     else "portraitPrimary", "angle": 90 if width > height else 0})
+        self.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.page("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+
+    def touch(self, x, y, hold=0.05):
+        """A finger down at page coordinates (CSS pixels), held `hold` seconds, lifted."""
+        point = [{"x": x, "y": y, "id": 1}]
+        self.page("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
+        self.pump(hold)
+        self.page("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.pump(0.15)
+
+    def centre(self, selector):
+        """The centre of the first element matching `selector`, in CSS pixels, or None."""
+        return self.evaluate(f"""(() => {{
+            const e = document.querySelector({json.dumps(selector)});
+            if (!e || !e.getClientRects().length) return null;
+            const r = e.getBoundingClientRect();
+            return [r.x + r.width / 2, r.y + r.height / 2]; }})()""")
+
+    def touch_key(self, key, hold=0.05):
+        """A touch on the on-screen key that sends `key`."""
+        where = self.centre(f'#keys button[data-key="{key}"]')
+        if where is None:
+            raise RuntimeError(f"no on-screen key {key}; shown: " + str(self.evaluate(
+                "[...document.querySelectorAll('#keys button[data-key]')]"
+                ".map((b) => b.dataset.key)")))
+        self.touch(*where, hold=hold)
 
     def canvas_rgb(self):
         """The canvas' own pixels, width, height and RGB bytes."""

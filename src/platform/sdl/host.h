@@ -36,6 +36,11 @@ std::string lost_keypad_text(const SDL_KeyboardEvent& event);
 // only by a key or a click, so a page keeps its device open.
 bool closes_idle_audio();
 
+// What the screen asks of the user now: the graphics screen or the character screen, and whether
+// the program reads a typed line (its text cursor shows). A page shows its on-screen keys for
+// it; natively nothing to do. Called at every present; it tells only changes.
+void note_screen(bool graphics, bool reading_line);
+
 // Makes the files the program wrote since the last call persistent (a browser keeps a page's
 // files in memory until they are written back to its storage; natively nothing to do).
 void keep_files();

@@ -28,6 +28,11 @@ EM_JS(int, page_files_changed, (), { return Module.kuoppalaFilesChanged() ? 1 : 
 // Writes the working folder back to the browser's storage and resumes when it is done.
 EM_ASYNC_JS(void, page_keep_files, (), { await Module.kuoppalaKeepFiles(); });
 
+// The page's on-screen keys follow what the program asks for (web/touch.js).
+EM_JS(void, page_note_screen, (int graphics, int reading_line), {
+    if (Module.kuoppalaScreen) Module.kuoppalaScreen(graphics !== 0, reading_line !== 0);
+});
+
 EM_JS(void, page_toggle_fullscreen, (), { Module.kuoppalaToggleFullscreen(); });
 
 // The runtime starts with a file-creation mask of 0777, which would create every new file with
@@ -82,6 +87,14 @@ std::string lost_keypad_text(const SDL_KeyboardEvent& event) {
 
 void keep_files() {
     if (page_files_changed()) page_keep_files();
+}
+
+void note_screen(bool graphics, bool reading_line) {
+    static int noted = -1;
+    const int now = (graphics ? 1 : 0) | (reading_line ? 2 : 0);
+    if (now == noted) return;
+    noted = now;
+    page_note_screen(graphics ? 1 : 0, reading_line ? 1 : 0);
 }
 
 bool closes_idle_audio() {

@@ -48,6 +48,8 @@ std::string lost_keypad_text(const SDL_KeyboardEvent&) {
 
 void keep_files() {}
 
+void note_screen(bool, bool) {}
+
 bool closes_idle_audio() {
     return true;
 }

@@ -565,6 +565,7 @@ void SdlDevice::pause_passes(double passes) {
 // ---- presenting
 
 void SdlDevice::present(bool force) {
+    host::note_screen(frame().mode == DisplayMode::graphics, frame().text_cursor_shown);
     if (window_ == nullptr) {
         if (frame().mode != DisplayMode::graphics) return;
         open_window();
