@@ -33,6 +33,16 @@ EM_JS(void, page_note_screen, (int graphics, int reading_line), {
     if (Module.kuoppalaScreen) Module.kuoppalaScreen(graphics !== 0, reading_line !== 0);
 });
 
+// The rows straight from the program's memory onto the canvas: one putImageData of them alone.
+EM_JS(void, page_put_rows, (const void* rgba, int width, int y0, int y1), {
+    const canvas = Module.canvas;
+    if (!Module.kuoppalaContext || Module.kuoppalaContext.canvas !== canvas) {
+        Module.kuoppalaContext = canvas.getContext('2d');
+    }
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba + y0 * width * 4, (y1 - y0) * width * 4);
+    Module.kuoppalaContext.putImageData(new ImageData(bytes, width, y1 - y0), 0, y0);
+});
+
 EM_JS(void, page_toggle_fullscreen, (), { Module.kuoppalaToggleFullscreen(); });
 
 // The runtime starts with a file-creation mask of 0777, which would create every new file with
@@ -61,12 +71,20 @@ int wait_event(SDL_Event& event, int timeout_ms) {
     }
 }
 
+double poll_batch_s() {
+    return 1.0 / 60;
+}
+
 bool page_sizes_picture() {
     return true;
 }
 
 void toggle_page_fullscreen() {
     page_toggle_fullscreen();
+}
+
+void put_page_rows(const std::uint32_t* rgba, int width, int y0, int y1) {
+    if (y1 > y0) page_put_rows(rgba, width, y0, y1);
 }
 
 // The page notes the lock from the last keypad key (its key is a digit only with Num Lock on);

@@ -32,9 +32,15 @@ int wait_event(SDL_Event& event, int timeout_ms) {
     return timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
 }
 
+double poll_batch_s() {
+    return 0;
+}
+
 bool page_sizes_picture() {
     return false;
 }
+
+void put_page_rows(const std::uint32_t*, int, int, int) {}
 
 void toggle_page_fullscreen() {}
 

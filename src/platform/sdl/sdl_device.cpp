@@ -158,6 +158,7 @@ private:
     double counter_frequency_hz_ = 1;
     double last_event_poll_s_ = -infinity;
     PauseDebt pause_debt_;
+    PauseDebt poll_debt_{host::poll_batch_s()};  // empty polls over a changing picture
     double last_change_s_ = -infinity;  // when a present last found the picture changed
     double sound_end_s_ = 0;
     double bell_end_s_ = 0;
@@ -481,7 +482,19 @@ void SdlDevice::wait_for_input_until(double until_s) {
     const double left = until_s - elapsed_s();
     if (left <= 0) return;
     if (left <= IdleSchedule::poll_s * 1.5) {
-        host::sleep_s(left);
+        if (host::poll_batch_s() <= 0) {
+            host::sleep_s(left);
+            return;
+        }
+        // The polls' milliseconds are paid in one rest once they run a batch ahead.
+        const double now = elapsed_s();
+        const double rest_until = poll_debt_.add(now, left / PauseDebt::pass_s);
+        if (rest_until <= now) return;
+        SDL_Event event;
+        if (host::wait_event(event, static_cast<int>(std::ceil((rest_until - now) * 1000)))) {
+            handle(event);
+        }
+        drain_events();
         return;
     }
     SDL_Event event;
