@@ -6,7 +6,8 @@
   2. the wall time of a power-5 stroke (650 motion steps) and of a full-power one (2600) on a
      box course, in the page and natively (sdl backend on SDL's dummy drivers), against their
      model times of 650 or 2600 pauses of the count in kuoppa.dat at 1 us a pass;
-  3. CPU of the page's renderer process while the game waits in aiming, ten seconds;
+  3. CPU of the page's renderer process while the game waits in aiming, ten seconds, and of the
+     renderer and the GPU process while the title screen's bands run;
   4. the gzipped size of each page's wasm and js.
 A stroke is timed as bench/process_bench.sh times it: the last burst of presents (frames at most
 0.25 s apart), from its first frame to the frame that shows the panel after the last step.
@@ -82,12 +83,12 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
-def renderer_pids(browser):
+def renderer_pids(browser, kind=b"renderer"):
     pids = []
     for pid in process_tree(browser.process.pid):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"--type=renderer" in f.read():
+                if b"--type=" + kind in f.read():
                     pids.append(pid)
         except OSError:
             pass
@@ -203,6 +204,27 @@ def main():
             browser.close()
         print(f"CPU of the renderer process while the game waits in aiming (10 s): "
               f"{summary(shares, '% of one core', 1)}")
+
+        # ---- 3b. the title screen: its bands drawn between polls, presented every frame
+        shares = {b"renderer": [], b"gpu-process": []}
+        for _ in range(max(1, RUNS // 2)):
+            browser = Browser()
+            browser.open(site.url("kuoppa.html"))
+            browser.pump(0.3)
+            browser.type("1")
+            browser.enter()
+            browser.pump(2.0)
+            pids = {kind: renderer_pids(browser, kind) for kind in shares}
+            before = {kind: sum(cpu_ticks(p) for p in pids[kind]) for kind in shares}
+            time.sleep(10)
+            for kind in shares:
+                after = sum(cpu_ticks(p) for p in pids[kind])
+                shares[kind].append(100 * (after - before[kind]) / hz / 10)
+            browser.close()
+        together = [r + g for r, g in zip(shares[b"renderer"], shares[b"gpu-process"])]
+        print(f"CPU while the title screen's bands run (10 s): renderer "
+              f"{summary(shares[b'renderer'], '%', 1)}; GPU process "
+              f"{summary(shares[b'gpu-process'], '%', 1)}; together {summary(together, '%', 1)}")
 
         # ---- 4. sizes
         for name in ("kuoppa.wasm", "kuoppa.js", "vallimo.wasm", "vallimo.js"):

@@ -128,7 +128,7 @@
     }
     b.dataset.key = name;
     const big = document.createElement('span');
-    big.className = 'label';
+    big.className = 'label' + (label.length > 2 ? ' word' : '');
     big.textContent = label;
     b.append(big);
     if (hint) {
