@@ -158,7 +158,8 @@ private:
     double counter_frequency_hz_ = 1;
     double last_event_poll_s_ = -infinity;
     PauseDebt pause_debt_;
-    PauseDebt poll_debt_{host::poll_batch_s()};  // empty polls over a changing picture
+    // Empty polls over a changing picture, where a page rests them a batch at a time.
+    PauseDebt poll_debt_{host::poll_batch_s()};
     double last_change_s_ = -infinity;  // when a present last found the picture changed
     double sound_end_s_ = 0;
     double bell_end_s_ = 0;

@@ -93,7 +93,7 @@ private:
     SDL_Surface* drawn_surface_ = nullptr;
     int drawn_w_ = 0, drawn_h_ = 0;
     int drawn_phase_ = -1;
-    std::vector<SDL_Rect> rects_;  // scratch: the changed rows' rectangles in the window
+    std::vector<SDL_Rect> rects_;           // scratch: the changed rows' rectangles in the window
     std::vector<std::uint32_t> page_rgba_;  // a page's canvas: its bytes R, G, B, 255
 };
 
