@@ -414,6 +414,28 @@ class WebEdition(unittest.TestCase):
         self.assertIn("12-24-2026 * 12:0", stored)
         self.assertIn("* S\x84l\x84in       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n", stored)
 
+    def test_the_editors_on_screen_pad_and_tools_draw_as_its_keys(self):
+        # Landscape phone: a wall and a hole drawn with the on-screen pad and tool keys give
+        # the picture the native editor draws from the same keys.
+        browser = self.browser()
+        browser.emulate_phone(844, 390)
+        browser.open(self.site.url(f"vallimo.html?clock={CLOCK.replace(' ', '%20')}"))
+        browser.pump(0.5)
+        # From (55, 55) round the eight moves back to row 55, a wall to (130, 55), a hole below.
+        presses = [("PgDn", 10), ("+", 1), ("Right", 4), ("Home", 2), ("End", 2), ("PgUp", 2),
+                   ("PgDn", 2), ("Up", 1), ("Down", 1), ("Left", 1), ("Right", 12), ("+", 1),
+                   ("Down", 11), ("1", 1)]
+        for key, count in presses:
+            for _ in range(count):
+                browser.touch_key(key, hold=0.03)
+        browser.pump(0.5)
+        script = "+0.5 wait 0\n" + "".join(f"key {key} *{count}\n" for key, count in presses)
+        native = native_shot("vallimo", [], script + "+1 shot final.png\n")
+        page = browser.canvas_rgb()
+        self.assertIsNone(differing_pixels(page, native))
+        at = (55 * 640 + 110) * 3
+        self.assertEqual(page[2][at:at + 3], bytes([170, 170, 170]), "the wall, colour 7")
+
     def test_tab_leaves_the_picture_and_reaches_every_control(self):
         browser = self.browser()
         self.open(browser, "vallimo.html")
