@@ -95,6 +95,9 @@
   window.addEventListener('keydown', (event) => {
     if (running && !forPage(event) && programKeys.has(event.code)) event.preventDefault();
   }, true);
+  let tabbing = false;
+  window.addEventListener('keydown', (event) => { tabbing = event.code === 'Tab'; }, true);
+  canvas.addEventListener('focus', () => canvas.classList.toggle('tabbed', tabbing));
 
   // ---- the persistent folder
 
