@@ -5,8 +5,9 @@
 # console font's licence and the changelog Debian asks for. The package has no maintainer
 # scripts: the users' own Kuoppala directories are theirs, and removing the package leaves
 # them alone.
-# The project has no mail address yet: the default is a local placeholder.
-set(KUOPPALA_MAINTAINER "Kuoppala developers (placeholder address) <kuoppala@localhost>"
+# The project has no mail address yet: the default is a local placeholder (.invalid is the
+# name reserved for addresses that reach nobody).
+set(KUOPPALA_MAINTAINER "Kuoppala developers (placeholder address) <kuoppala@localhost.invalid>"
     CACHE STRING "Name <address> of whoever answers for the Debian package")
 
 set(kuoppala_package_dir ${CMAKE_BINARY_DIR}/package)

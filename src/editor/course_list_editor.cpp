@@ -146,8 +146,7 @@ void run_course_list_editor(Screen& screen, const std::string& directory) {
 
     clear_screen(screen);
     run_command(screen, "dir " + state->list_directory + "*.kv1 > " + listing_file);
-    // A listing that could not be written (a full disk) is that failure, not a missing file.
-    if (const int failure = last_redirection_error(); failure != 0) raise_error(failure);
+    const int listing_failure = last_redirection_error();
     print_title(screen, *state);
     try {
         cut_names();
@@ -156,7 +155,14 @@ void run_course_list_editor(Screen& screen, const std::string& directory) {
         // The temporary files never outlive the start, not even a failed one.
         delete_if_present(listing_file);
         delete_if_present(name_file);
-        throw;
+        // A listing missing because it could not be written (a full disk) is that failure.
+        try {
+            throw;
+        } catch (const RunError& failure) {
+            if (failure.number == error::file_not_found && listing_failure != 0)
+                raise_error(listing_failure);
+            throw;
+        }
     }
 
     for (;;) {
