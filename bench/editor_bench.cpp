@@ -7,7 +7,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/tools.h"
-#include "platform/headless/headless_device.h"
+#include "backends/headless/headless_device.h"
 #include "platform/key_strokes.h"
 #include "screen/surface.h"
 

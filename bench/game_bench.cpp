@@ -8,7 +8,7 @@
 #include "game/ball.h"
 #include "game/game_state.h"
 #include "game/stages.h"
-#include "platform/headless/headless_device.h"
+#include "backends/headless/headless_device.h"
 #include "platform/script.h"
 #include "screen/surface.h"
 

@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 #include "platform/cp437.h"
 #include "screen/path_language.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 using namespace kuoppala;

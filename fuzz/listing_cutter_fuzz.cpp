@@ -10,8 +10,8 @@
 #include "editor/course_list_editor.h"
 #include "fuzz_support.h"
 #include "platform/program_exit.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
+#include "files/file_access.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 using namespace kuoppala;

@@ -13,9 +13,9 @@
 #include "editor/editor_state.h"
 #include "fuzz_support.h"
 #include "screen/block_image.h"
-#include "screen/file_access.h"
-#include "screen/memory_image.h"
-#include "screen/run_error.h"
+#include "files/file_access.h"
+#include "files/memory_image.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 using namespace kuoppala;

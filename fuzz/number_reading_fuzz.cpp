@@ -17,10 +17,10 @@
 #include "editor/tools.h"
 #include "fuzz_support.h"
 #include "game/stages.h"
-#include "screen/command_line.h"
-#include "screen/file_access.h"
-#include "screen/number_reading.h"
-#include "screen/run_error.h"
+#include "system/command_line.h"
+#include "files/file_access.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 using namespace kuoppala;

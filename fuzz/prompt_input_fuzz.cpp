@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "screen/console.h"
 #include "screen/input_line.h"
-#include "screen/number_reading.h"
+#include "system/number_reading.h"
 #include "screen/surface.h"
 
 using namespace kuoppala;

@@ -3,7 +3,7 @@
 #include "editor/kirj.h"
 
 #include "platform/cp437.h"
-#include "screen/number_format.h"
+#include "system/number_format.h"
 #include "screen/path_language.h"
 
 namespace kuoppala {

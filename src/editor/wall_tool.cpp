@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "editor/tools.h"
-#include "screen/sound.h"
+#include "services/sound.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

@@ -10,7 +10,7 @@
 #include "game/maus.h"
 #include "game/stages.h"
 #include "screen/console.h"
-#include "screen/sound.h"
+#include "services/sound.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

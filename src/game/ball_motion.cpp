@@ -7,7 +7,7 @@
 #include "course/terrain.h"
 #include "game/ball.h"
 #include "game/stages.h"
-#include "screen/sound.h"
+#include "services/sound.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

@@ -6,8 +6,8 @@
 #include "game/stages.h"
 #include "screen/block_image.h"
 #include "screen/console.h"
-#include "screen/memory_image.h"
-#include "screen/random.h"
+#include "files/memory_image.h"
+#include "services/random.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

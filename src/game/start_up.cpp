@@ -11,9 +11,9 @@
 #include "game/statistics.h"
 #include "platform/cp437.h"
 #include "screen/console.h"
-#include "screen/number_reading.h"
-#include "screen/random.h"
-#include "screen/run_error.h"
+#include "system/number_reading.h"
+#include "services/random.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "support/temp_directory.h"
 
 namespace kuoppala {

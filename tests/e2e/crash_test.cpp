@@ -10,7 +10,7 @@
 
 #include "e2e/editor_scripts/editor_e2e.h"
 #include "game_e2e_support.h"
-#include "screen/file_access.h"
+#include "files/file_access.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "platform/font8x16.h"
 #include "screen/block_image.h"
 #include "screen/console.h"
-#include "screen/memory_image.h"
+#include "files/memory_image.h"
 #include "screen/surface.h"
 
 namespace fs = std::filesystem;

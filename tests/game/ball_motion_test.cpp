@@ -8,7 +8,7 @@
 #include "game/ball.h"
 #include "game/stages.h"
 #include "game_support.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 using namespace kuoppala;

@@ -7,7 +7,7 @@
 #include "course/course_image.h"
 #include "game/ball.h"
 #include "screen/block_image.h"
-#include "screen/memory_image.h"
+#include "files/memory_image.h"
 #include "screen/surface.h"
 #include "support/test_screen.h"
 

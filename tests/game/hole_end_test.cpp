@@ -8,8 +8,8 @@
 #include "platform/frame_render.h"
 #include "platform/program_exit.h"
 #include "screen/console.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
+#include "files/file_access.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 #include "support/test_screen.h"
 

@@ -6,8 +6,8 @@
 #include "game/stages.h"
 #include "game_support.h"
 #include "screen/console.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
+#include "files/file_access.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 #include "support/test_screen.h"
 

@@ -9,8 +9,8 @@
 #include "game/stages.h"
 #include "game_support.h"
 #include "platform/frame_render.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
+#include "files/file_access.h"
+#include "system/run_error.h"
 #include "support/error_of.h"
 
 using namespace kuoppala;

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 #include "support/error_of.h"
 #include "support/test_screen.h"

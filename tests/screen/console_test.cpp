@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/font8x16.h"
-#include "platform/headless/headless_device.h"
+#include "backends/headless/headless_device.h"
 #include "platform/program_exit.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "support/test_screen.h"
 
 namespace kuoppala {

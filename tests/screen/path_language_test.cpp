@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 namespace kuoppala {

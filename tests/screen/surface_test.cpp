@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "screen/path_language.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 #include "support/error_of.h"
 #include "support/test_screen.h"
 

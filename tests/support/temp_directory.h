@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/file_access.h"
+#include "files/file_access.h"
 #include "support/error_of.h"
 #include "support/files.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/device.h"
 #include "platform/frame.h"
-#include "platform/headless/headless_device.h"
+#include "backends/headless/headless_device.h"
 #include "platform/key_strokes.h"
 #include "platform/script.h"
 #include "screen/screen.h"

@@ -11,7 +11,7 @@
 
 #include "game/maus.h"
 #include "game/stages.h"
-#include "platform/sdl/sdl_device.h"
+#include "backends/sdl/sdl_device.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
 

@@ -14,8 +14,8 @@
 #include "pictures.h"
 #include "preview.h"
 #include "screen/block_image.h"
-#include "screen/memory_image.h"
-#include "screen/run_error.h"
+#include "files/memory_image.h"
+#include "system/run_error.h"
 #include "screen/surface.h"
 
 namespace fs = std::filesystem;
