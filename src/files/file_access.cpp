@@ -2,7 +2,7 @@
 // component matched without regard to letter case; operating-system failures mapped onto the
 // programs' error numbers in one table; replacing through a temporary file and a rename, several
 // files and appends through the intent journal; reads that never wait and take only what is
-// asked for.
+// asked for. The test switches (files/test_switches.h) are consulted at each operation.
 #include "files/file_access.h"
 
 #include <dirent.h>
@@ -24,6 +24,7 @@
 #include "files/file_handles.h"
 #include "files/file_journal.h"
 #include "files/folder_lock.h"
+#include "files/test_switches.h"
 #include "system/run_error.h"
 
 namespace kuoppala {
@@ -89,122 +90,6 @@ int error_number_for(int os_error, Access access, const std::string& path) {
 
 [[noreturn]] void raise_os_error(int os_error, Access access, const std::string& path) {
     raise_error(error_number_for(os_error, access, path));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Injected faults
-
-struct Fault {
-    std::string operation;
-    std::string name_part;
-    int error_number = 0;
-    long after_bytes = -1;
-    long skip = 0;  // matching operations that still succeed before the fault fires
-};
-
-}  // namespace
-
-namespace {
-
-std::vector<Fault> parse_faults(const char* text) {
-    std::vector<Fault> faults;
-    std::string all = text;
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t end = all.find(';', start);
-        if (end == std::string::npos) end = all.size();
-        const std::string entry = all.substr(start, end - start);
-        start = end + 1;
-        if (entry.empty()) continue;
-        std::vector<std::string> fields;
-        std::size_t from = 0;
-        for (;;) {
-            const std::size_t colon = entry.find(':', from);
-            fields.push_back(entry.substr(from, colon - from));
-            if (colon == std::string::npos) break;
-            from = colon + 1;
-        }
-        char* rest = nullptr;
-        if (fields.size() < 3 || fields.size() > 5) {
-            std::fprintf(stderr, "KUOPPALA_FAULT: ignored \"%s\"\n", entry.c_str());
-            continue;
-        }
-        Fault fault{fields[0], utf8_to_cp437(fields[1]), 0, -1, 0};
-        fault.error_number = static_cast<int>(std::strtol(fields[2].c_str(), &rest, 10));
-        bool valid = !fields[2].empty() && *rest == '\0' && fault.error_number > 0;
-        if (fields.size() >= 4) {
-            fault.after_bytes = std::strtol(fields[3].c_str(), &rest, 10);
-            valid = valid && !fields[3].empty() && *rest == '\0';
-        }
-        if (fields.size() == 5) {
-            fault.skip = std::strtol(fields[4].c_str(), &rest, 10);
-            valid = valid && !fields[4].empty() && *rest == '\0' && fault.skip >= 0;
-        }
-        if (!valid) {
-            std::fprintf(stderr, "KUOPPALA_FAULT: ignored \"%s\"\n", entry.c_str());
-            continue;
-        }
-        faults.push_back(fault);
-    }
-    return faults;
-}
-
-std::vector<Fault>& faults() {
-    static std::vector<Fault> list;
-    return list;
-}
-
-std::optional<Fault> fault_for(const char* operation, const std::string& name) {
-    const std::string folded = to_capitals(name, Letters::accented);
-    for (Fault& fault : faults()) {
-        if (fault.operation != operation ||
-            folded.find(to_capitals(fault.name_part, Letters::accented)) == std::string::npos)
-            continue;
-        if (fault.skip > 0) {
-            --fault.skip;  // this operation still succeeds
-            continue;
-        }
-        return fault;
-    }
-    return std::nullopt;
-}
-
-// The kill switch: the k-th step of writing files whose name holds the name part ends the
-// process on the spot.
-struct KillSwitch {
-    long step = 0;  // 0: off
-    std::string name_part;
-    long steps_seen = 0;
-};
-
-KillSwitch& kill_switch() {
-    static KillSwitch kill;
-    return kill;
-}
-
-KillSwitch parse_kill_switch(const std::string& all) {
-    KillSwitch parsed;
-    if (all.empty()) return parsed;
-    const std::size_t colon = all.find(':');
-    char* rest = nullptr;
-    const std::string count = all.substr(0, colon);
-    const long step = std::strtol(count.c_str(), &rest, 10);
-    if (count.empty() || *rest != '\0' || step < 1) {
-        std::fprintf(stderr, "KUOPPALA_KILL: ignored \"%s\"\n", all.c_str());
-        return parsed;
-    }
-    parsed.step = step;
-    if (colon != std::string::npos) parsed.name_part = utf8_to_cp437(all.substr(colon + 1));
-    return parsed;
-}
-
-void kill_point(const std::string& name) {
-    KillSwitch& kill = kill_switch();
-    if (kill.step == 0 ||
-        to_capitals(name, Letters::accented)
-                .find(to_capitals(kill.name_part, Letters::accented)) == std::string::npos)
-        return;
-    if (++kill.steps_seen == kill.step) ::_exit(kill_exit_status);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,7 +193,7 @@ InputFile open_input_file(const std::string& name) {
     check_name(name);
     // A read fault with a byte count lets the file be opened and read that far first, as a
     // medium that fails halfway does.
-    const auto fault = fault_for("read", name);
+    const auto fault = fault_for(FileOperation::read, name);
     if (fault && fault->after_bytes < 0) raise_error(fault->error_number);
     std::string path = resolve_name(name);
     // A change interrupted in this directory is finished first; where it cannot be (a
@@ -386,7 +271,7 @@ struct Target {
 
 Target prepare_target(const std::string& name) {
     check_name(name);
-    if (auto fault = fault_for("create", name)) raise_error(fault->error_number);
+    if (auto fault = fault_for(FileOperation::create, name)) raise_error(fault->error_number);
     return Target{name, resolve_name(name)};
 }
 
@@ -418,7 +303,7 @@ std::string write_temporary(const Target& target, std::span<const std::uint8_t> 
         ::unlink(temp.c_str());
         raise_os_error(os_error, Access::write, target.path);
     };
-    const auto fault = fault_for("write", target.name);
+    const auto fault = fault_for(FileOperation::write, target.name);
     const long limit = fault ? std::max(fault->after_bytes, 0L) : -1;
     if (!write_all(fd.get(), bytes, limit, ENOSPC)) {
         if (fault) {
@@ -555,7 +440,7 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
         if (created) ::unlink(path.c_str());
         throw;
     }
-    const auto fault = fault_for("append", name);
+    const auto fault = fault_for(FileOperation::append, name);
     const long limit = fault ? std::max(fault->after_bytes, 0L) : -1;
     bool ok = write_all(fd.get(), bytes, limit, ENOSPC);
     int os_error = errno;
@@ -588,7 +473,7 @@ void append_file(const std::string& name, std::span<const std::uint8_t> bytes) {
 
 void delete_file(const std::string& name) {
     check_name(name);
-    if (auto fault = fault_for("delete", name)) raise_error(fault->error_number);
+    if (auto fault = fault_for(FileOperation::remove, name)) raise_error(fault->error_number);
     const std::string path = resolve_name(name);
     if (directory_exists(path)) raise_error(error::path_file_access_error);
     if (::unlink(path.c_str()) != 0) raise_os_error(errno, Access::remove, path);
@@ -624,20 +509,6 @@ std::uintmax_t free_bytes(const std::string& directory) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) raise_os_error(errno, Access::list, path);
     return std::uintmax_t(info.f_bavail) * std::uintmax_t(info.f_frsize);
-}
-
-void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
-                  long after_bytes, long skip) {
-    faults().push_back({operation, name_part, error_number, after_bytes, skip});
-}
-
-void clear_faults() {
-    faults().clear();
-}
-
-void set_test_switches(const std::string& faults_text, const std::string& kill_text) {
-    faults() = parse_faults(faults_text.c_str());
-    kill_switch() = parse_kill_switch(kill_text);
 }
 
 }  // namespace kuoppala

@@ -3,7 +3,7 @@
 // and an existing file whose name differs only in letter case is the file meant. Operating-
 // system failures become the programs' error numbers. Replacements and appends survive a crash
 // whole, and take the folder's lock, so programs sharing a folder never meet a change half
-// made. Two test switches make chosen operations fail or end the program midway.
+// made.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -78,32 +78,5 @@ std::vector<DirectoryEntry> list_directory(const std::string& directory);
 
 // Free bytes on the file system holding `directory`.
 std::uintmax_t free_bytes(const std::string& directory);
-
-// Test switch: the next matching operations fail. `operation` is "read", "write", "append",
-// "create" or "delete"; `name_part` selects files whose name contains it (empty = any);
-// `error_number` is raised; with `after_bytes` >= 0 a write first stores that many bytes
-// and then fails, as a full disk does (the failed write is then undone: a replaced file keeps
-// its old content, an append is cut back), and a read first reads that many bytes of the
-// existing file and then fails, as a failing medium does. With `skip` > 0 that many matching
-// operations succeed first (with 1, the first append to a file succeeds and the next fails).
-// The journal of a change is written as a "write" of the change's first file, so a "write"
-// fault on a file also meets the journal of an append to it, and counts it among the skipped.
-// The switch can also be given as text, as in KUOPPALA_FAULT
-// ("operation:name_part:error[:after_bytes[:skip]]", several separated by ";"; after_bytes -1
-// for none): see set_test_switches.
-void inject_fault(const std::string& operation, const std::string& name_part, int error_number,
-                  long after_bytes = -1, long skip = 0);
-void clear_faults();
-
-// Test switch for crashes, as in KUOPPALA_KILL ("k[:name_part]"): the process ends with
-// _exit(kill_exit_status) right after the k-th step (a write, a sync, a rename or a removal)
-// of replacing or appending to files whose name contains `name_part` (empty or left out =
-// any), as a power cut or a SIGKILL would at that instant. Steps are counted from the start.
-constexpr int kill_exit_status = 99;
-
-// Sets both test switches from their text (the start-up passes the settings' KUOPPALA_FAULT
-// and KUOPPALA_KILL); faults set before are replaced. Entries that cannot be read are ignored
-// with a line on standard error.
-void set_test_switches(const std::string& faults, const std::string& kill);
 
 }  // namespace kuoppala

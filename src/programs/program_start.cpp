@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "backends/device_factory.h"
+#include "files/test_switches.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
 #include "system/command_line.h"

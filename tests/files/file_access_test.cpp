@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/test_switches.h"
 #include "platform/settings.h"
 #include "system/run_error.h"
 #include "support/temp_directory.h"
@@ -115,28 +116,28 @@ TEST_F(FileAccess, replace_keeps_the_old_file_on_every_failure) {
     write_text("radat.dat", "A\r\nB\r\n");
     ::chmod("radat.dat", 0640);
     const struct {
-        const char* operation;
+        FileOperation operation;
         long after_bytes;
         int error;
     } faults[] = {
-        {"create", -1, error::path_file_access_error},
-        {"write", -1, error::disk_full},
-        {"write", 3, error::disk_full},
-        {"write", 0, error::device_io_error},
-        {"write", 1000, error::disk_full},  // all bytes stored, then the failure
+        {FileOperation::create, -1, error::path_file_access_error},
+        {FileOperation::write, -1, error::disk_full},
+        {FileOperation::write, 3, error::disk_full},
+        {FileOperation::write, 0, error::device_io_error},
+        {FileOperation::write, 1000, error::disk_full},  // all bytes stored, then the failure
     };
     for (const auto& fault : faults) {
         clear_faults();
         inject_fault(fault.operation, "RADAT", fault.error, fault.after_bytes);
         EXPECT_EQ(error_of([] { replace_file("radat.dat", bytes("C\r\nD\r\nE\r\n")); }),
                   fault.error)
-            << fault.operation << " " << fault.after_bytes;
+            << static_cast<int>(fault.operation) << " " << fault.after_bytes;
         EXPECT_EQ(bytes_of("radat.dat"), bytes("A\r\nB\r\n"));
         EXPECT_EQ(names_in(), std::vector<std::string>{"radat.dat"});
     }
     // A fault for another name leaves this one alone; the mode of the old file is kept.
     clear_faults();
-    inject_fault("write", "tilasto", error::disk_full);
+    inject_fault(FileOperation::write, "tilasto", error::disk_full);
     replace_file("RADAT.DAT", bytes("C\r\n"));
     EXPECT_EQ(bytes_of("radat.dat"), bytes("C\r\n"));
     struct stat st {};
@@ -149,12 +150,12 @@ TEST_F(FileAccess, append_adds_whole_buffers_or_nothing) {
     append_file("TILASTO.DAT", bytes("line 2\r\n"));
     EXPECT_EQ(bytes_of("tilasto.dat"), bytes("line 1\r\nline 2\r\n"));
 
-    inject_fault("append", "tilasto", error::disk_full, 4);
+    inject_fault(FileOperation::append, "tilasto", error::disk_full, 4);
     EXPECT_EQ(error_of([] { append_file("tilasto.dat", bytes("line 3\r\n")); }), error::disk_full);
     EXPECT_EQ(bytes_of("tilasto.dat"), bytes("line 1\r\nline 2\r\n"));
 
     // A file that the failed append would have created is not left behind.
-    inject_fault("append", "uusi", error::disk_full, 2);
+    inject_fault(FileOperation::append, "uusi", error::disk_full, 2);
     EXPECT_EQ(error_of([] { append_file("uusi.dat", bytes("abc\r\n")); }), error::disk_full);
     EXPECT_EQ(names_in(), std::vector<std::string>{"tilasto.dat"});
 }
@@ -189,8 +190,8 @@ TEST_F(FileAccess, reads_stop_at_what_the_reader_asked_for) {
 
 TEST_F(FileAccess, read_and_delete_faults) {
     write_text("a.kv2", "x");
-    inject_fault("read", ".kv2", error::device_io_error);
-    inject_fault("delete", "", error::permission_denied);
+    inject_fault(FileOperation::read, ".kv2", error::device_io_error);
+    inject_fault(FileOperation::remove, "", error::permission_denied);
     EXPECT_EQ(error_of([] { read_file("A.KV2", 1 << 20); }), error::device_io_error);
     EXPECT_EQ(error_of([] { delete_file("A.KV2"); }), error::permission_denied);
     clear_faults();

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "files/file_access.h"
+#include "files/test_switches.h"
 #include "system/run_error.h"
 #include "support/temp_directory.h"
 
@@ -128,7 +129,7 @@ TEST_F(FileJournal, a_pair_is_replaced_whole_or_not_at_all) {
     const auto lower = bytes("new lower");
     const FileReplacement pair[] = {{"RATA.kv2", upper}, {"RATA.kv1", lower}};
     // The disk fills up while the lower half is written: nothing changes.
-    inject_fault("write", ".kv1", error::disk_full, 3);
+    inject_fault(FileOperation::write, ".kv1", error::disk_full, 3);
     EXPECT_EQ(error_of([&] { replace_files(pair); }), error::disk_full);
     EXPECT_EQ(text_of("rata.kv2"), "old upper");
     EXPECT_EQ(names_in(), (std::vector<std::string>{"rata.kv1", "rata.kv2"}));

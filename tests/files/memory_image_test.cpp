@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "files/test_switches.h"
 #include "system/run_error.h"
 #include "support/temp_directory.h"
 
@@ -117,7 +118,7 @@ TEST_F(MemoryImage, save_failures_keep_the_old_file) {
               error::path_file_access_error);
 
     // The disk fills after 1000 bytes of the new file.
-    inject_fault("write", "rata", error::disk_full, 1000);
+    inject_fault(FileOperation::write, "rata", error::disk_full, 1000);
     EXPECT_EQ(error_of([] { save_memory_image("RATA.KV1", counting_bytes(56012), 56011); }),
               error::disk_full);
     EXPECT_EQ(bytes_of("rata.kv1"), old);

@@ -13,6 +13,7 @@
 #include "files/file_access.h"
 #include "support/error_of.h"
 #include "support/files.h"
+#include "files/test_switches.h"
 
 namespace kuoppala::testing {
 
