@@ -54,7 +54,8 @@ bool parse_clock(const std::string& text, LocalTime& time) {
 
 }  // namespace
 
-std::unique_ptr<Device> make_device(const std::string& program_name, const Settings& settings) {
+std::unique_ptr<Device> make_device(const ProgramTitles& program, const Settings& settings) {
+    const std::string& program_name = program.name;
     const std::string& backend = settings.device;
     if (!backend.empty() && backend != "sdl" && backend != "headless")
         refuse(program_name, "KUOPPALA_DEVICE is '" + backend + "'; it must be sdl or headless");
@@ -89,6 +90,7 @@ std::unique_ptr<Device> make_device(const std::string& program_name, const Setti
 
     SdlOptions options;
     options.title = program_name;
+    options.held_screen_title = program.held_screen_title;
     options.script = std::move(script);
     options.start_time = start_time;
     options.sound_log_path = settings.sound_log;

@@ -10,9 +10,16 @@ namespace kuoppala {
 
 struct Settings;
 
-// Builds the device the settings ask for (the backend, its input script, ...); `program_name`
-// titles the window. A setting that cannot be used is reported on standard error and ends the
+// What a program tells the device about itself: `name` titles the window, and
+// `held_screen_title` is the window's title while it holds the program's last text screen
+// until a key.
+struct ProgramTitles {
+    std::string name;
+    std::string held_screen_title;
+};
+
+// Builds the device the settings ask for (the backend, its input script, ...). A setting that cannot be used is reported on standard error and ends the
 // program (ProgramExit with status 2).
-std::unique_ptr<Device> make_device(const std::string& program_name, const Settings& settings);
+std::unique_ptr<Device> make_device(const ProgramTitles& program, const Settings& settings);
 
 }  // namespace kuoppala

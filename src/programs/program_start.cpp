@@ -20,7 +20,8 @@ std::unique_ptr<Device> start_device(const std::string& program_name) {
     const Settings settings = read_settings_from_environment();
     set_test_switches(settings.faults, settings.kill);
     try {
-        return make_device(program_name, settings);
+        // The window that holds the last text screen says that a key closes it.
+        return make_device({program_name, program_name + " - paina näppäintä"}, settings);
     } catch (const ProgramExit&) {
         throw;  // a bad setting has been reported on standard error
     } catch (const std::exception& failure) {

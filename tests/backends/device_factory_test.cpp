@@ -23,7 +23,7 @@ std::pair<int, std::string> refusal(const Settings& settings) {
     ::testing::internal::CaptureStderr();
     int status = -1;
     try {
-        make_device("kuoppa", settings);
+        make_device({"kuoppa", ""}, settings);
     } catch (const ProgramExit& exit) {
         status = exit.status;
     }
@@ -37,7 +37,7 @@ TEST(DeviceFactory, headless_takes_its_script_and_start_time_from_the_settings) 
     Settings settings = headless();
     settings.input = script.string();
     settings.clock = "1999-12-31 23:59:58";
-    auto device = make_device("kuoppa", settings);
+    auto device = make_device({"kuoppa", ""}, settings);
     std::filesystem::remove(script);
     device->wait_input();
     EXPECT_EQ(device->input.keyboard.keys.front(), "\r");
@@ -45,7 +45,7 @@ TEST(DeviceFactory, headless_takes_its_script_and_start_time_from_the_settings) 
     EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
               (std::vector<int>{1999, 12, 31, 23, 59, 59}));
 
-    const LocalTime d = make_device("kuoppa", headless())->local_time();
+    const LocalTime d = make_device({"kuoppa", ""}, headless())->local_time();
     EXPECT_EQ((std::vector<int>{d.year, d.month, d.day, d.hour, d.minute, d.second}),
               (std::vector<int>{2000, 1, 1, 12, 0, 0}));
 }

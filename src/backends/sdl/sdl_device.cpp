@@ -21,7 +21,7 @@
 #include "backends/sdl/sdl_events.h"
 #include "backends/sdl/sdl_presenter.h"
 #include "backends/sdl/sdl_speaker.h"
-#include "backends/sdl/sdl_window_size.h"
+#include "backends/sdl/sdl_window.h"
 #include "platform/sound_log.h"
 
 namespace kuoppala {
@@ -59,25 +59,6 @@ bool cursor_visible(const Frame& frame, const MouseState& mouse) {
     return frame.mode == DisplayMode::graphics && mouse.show_counter == 0;
 }
 
-// Whether an OpenGL renderer runs on a software rasteriser (Mesa's llvmpipe and the like).
-bool is_software_opengl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
-        std::strncmp(info.name, "opengl", 6) != 0) {
-        return false;
-    }
-    using GetString = const unsigned char*(SDLCALL*)(unsigned int);
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string == nullptr) return false;
-    constexpr unsigned int gl_renderer = 0x1F01;
-    const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
-    if (name == nullptr) return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
-        if (std::strstr(name, soft) != nullptr) return true;
-    }
-    return false;
-}
-
 class SdlDevice final : public Device, private ScriptActions {
 public:
     explicit SdlDevice(const SdlOptions& options);
@@ -93,9 +74,6 @@ public:
     double now_s() override { return elapsed_s(); }
     LocalTime local_time() override;
     void queue_tone(int frequency_hz, double duration_s) override;
-    void hold_final_screen();
-    void remember_answered_screen();
-    bool final_screen_answered() const;
     void stop_sound() override;
     double sound_end_s() override { return std::max(sound_end_s_, elapsed_s()); }
     void bell() override;
@@ -117,11 +95,9 @@ private:
     }
 
     void open_window();
-    void update_geometry();
-    void fit_frame();
-    void report_lowered_scale() const;
-    void toggle_fullscreen();
-    void toggle_covering();
+    void hold_final_screen();
+    void remember_answered_screen();
+    bool final_screen_answered() const;
     void handle(const SDL_Event& event);
     void apply(const SDL_Event& event);
     void release_held_input();
@@ -171,9 +147,7 @@ private:
 
     // The window, opened on first need.
     bool video_ = false;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    PictureRect window_rect_;  // the picture in window coordinates (pointer mapping)
+    std::optional<SdlWindow> window_;
     bool pointer_hidden_ = false;
     InputHold held_;  // input that waits until the program has read a change of the buttons
     bool window_closed_ = false;
@@ -181,13 +155,6 @@ private:
     // already answered (an error report's "any key") is not held once more.
     bool answered_valid_ = false;
     std::array<TextCell, text_columns * text_rows_character> answered_cells_{};
-    int windowed_w_ = surface_width, windowed_h_ = surface_height;  // restored on leaving fullscreen
-    int windowed_x_ = 0, windowed_y_ = 0;  // and the place, where the window covers the screen
-    bool covering_ = false;  // fullscreen made by the window itself (no window manager)
-    DesktopArea desktop_;
-    WindowScale window_scale_;
-    double window_opened_s_ = 0;
-    bool frame_fitted_ = false;
 
     // What the window shows, rendered again only when something changed.
     SdlPresenter presenter_;
@@ -207,9 +174,8 @@ SdlDevice::SdlDevice(const SdlOptions& options) : options_(options) {
 
 SdlDevice::~SdlDevice() {
     speaker_.stop();
-    presenter_.forget_textures();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    presenter_.forget_textures();  // before the renderer they belong to
+    window_.reset();
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -221,7 +187,7 @@ void SdlDevice::attach(const Frame* frame) {
 // ---- the window
 
 void SdlDevice::open_window() {
-    if (window_ != nullptr) return;
+    if (window_) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
                      SDL_GetError());
@@ -229,160 +195,12 @@ void SdlDevice::open_window() {
     }
     video_ = true;
     host::watch_termination();
-    // The frame around the window (title bar, borders) is known only once the window manager
-    // has framed it; it is first taken as none, and fit_frame() makes the window smaller when
-    // it then does not fit.
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        desktop_.usable_w = usable.w;
-        desktop_.usable_h = usable.h;
-    }
-    window_scale_ = choose_window_scale(options_.scale, desktop_);
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    int scale = window_scale_.scale;
-    if (host::page_sizes_picture()) {
-        // A page scales the 640x480 picture by whole pixels itself, and goes fullscreen itself.
-        scale = 1;
-        flags = 0;
-    }
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, surface_width * scale,
-                               surface_height * scale, flags);
-    if (window_ == nullptr) {
-        std::fprintf(stderr, "%s: cannot open a window: %s\n", options_.title.c_str(),
-                     SDL_GetError());
-        throw ProgramExit{1};
-    }
-    windowed_w_ = surface_width * window_scale_.scale;
-    windowed_h_ = surface_height * window_scale_.scale;
-    window_opened_s_ = elapsed_s();
-    if (window_scale_.lowered) report_lowered_scale();
-    fit_frame();
-    SDL_SetWindowMinimumSize(window_, surface_width, surface_height);
-    // No vsync: presentation is timed by the performance counter, and a blocked present would
-    // slow the ball.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    // OpenGL drawn by the processor (no graphics card, a virtual display) costs many times
-    // what SDL's own software renderer does; use that unless the user chose a driver.
-    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
-        is_software_opengl(renderer_)) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
-    if (renderer_ == nullptr) {
-        // Straight to the window's own framebuffer, not through another OpenGL texture.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_ == nullptr) {
-        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", options_.title.c_str(),
-                     SDL_GetError());
-        throw ProgramExit{1};
-    }
-    SDL_RendererInfo info{};
-    presenter_.use_renderer(renderer_, SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                                           (info.flags & SDL_RENDERER_SOFTWARE) != 0);
-    // Started fullscreen where nothing resizes the window: the window covers the screen itself.
-    if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && !host::fullscreen_is_managed(window_)) {
-        SDL_SetWindowFullscreen(window_, 0);
-        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);  // the size to come back to
-        toggle_covering();
-    }
+    window_.emplace(WindowRequest{options_.title, options_.scale, options_.fullscreen},
+                    elapsed_s());
+    presenter_.use_renderer(window_->renderer(), window_->software_renderer());
     SDL_StartTextInput();
-    update_geometry();
     window_dirty_ = true;
     presenter_.forget_shown();
-}
-
-void SdlDevice::update_geometry() {
-    int output_w = 0, output_h = 0, window_w = 0, window_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-    SDL_GetWindowSize(window_, &window_w, &window_h);
-    if (output_w <= 0 || output_h <= 0) {
-        output_w = window_w;
-        output_h = window_h;
-    }
-    // Mouse events come in window coordinates, which differ from pixels on a high-density screen.
-    const PictureRect output = fit_picture(output_w, output_h);
-    const double sx = output_w > 0 ? static_cast<double>(window_w) / output_w : 1.0;
-    const double sy = output_h > 0 ? static_cast<double>(window_h) / output_h : 1.0;
-    window_rect_.x = static_cast<int>(std::lround(output.x * sx));
-    window_rect_.y = static_cast<int>(std::lround(output.y * sy));
-    window_rect_.w = std::max(1, static_cast<int>(std::lround(output.w * sx)));
-    window_rect_.h = std::max(1, static_cast<int>(std::lround(output.h * sy)));
-}
-
-// Once the window's frame is known (at the latest a second after opening), a window that does
-// not fit the desktop with it is made smaller by whole scales and centred again.
-void SdlDevice::fit_frame() {
-    if (frame_fitted_ || window_ == nullptr) return;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    const bool known = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-                       top + left + bottom + right > 0;
-    if (!known) {
-        if (elapsed_s() - window_opened_s_ > 1.0) frame_fitted_ = true;
-        return;
-    }
-    frame_fitted_ = true;
-    desktop_.frame_top = top;
-    const WindowScale framed = choose_window_scale(options_.scale, desktop_);
-    if (framed.scale >= window_scale_.scale) return;
-    const bool reported = window_scale_.lowered;
-    window_scale_ = framed;
-    if (framed.lowered && !reported) report_lowered_scale();
-    windowed_w_ = surface_width * framed.scale;
-    windowed_h_ = surface_height * framed.scale;
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
-    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    update_geometry();
-    window_dirty_ = true;
-}
-
-void SdlDevice::report_lowered_scale() const {
-    std::fprintf(stderr, "%s: KUOPPALA_SCALE=%d does not fit the screen; the window opens at %d\n",
-                 options_.title.c_str(), options_.scale, window_scale_.scale);
-}
-
-void SdlDevice::toggle_fullscreen() {
-    if (host::page_sizes_picture()) {
-        host::toggle_page_fullscreen();
-        return;
-    }
-    const Uint32 flags = SDL_GetWindowFlags(window_);
-    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!full && (covering_ || !host::fullscreen_is_managed(window_))) {
-        toggle_covering();
-        return;
-    }
-    if (!full) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // Without a window manager nothing gives the window its size back.
-    if (full) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
-    update_geometry();
-    window_dirty_ = true;
-}
-
-// Fullscreen where nothing resizes the window for it: the window itself is moved over the whole
-// screen, and back.
-void SdlDevice::toggle_covering() {
-    if (!covering_) {
-        SDL_Rect bounds{};
-        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
-            return;
-        }
-        SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
-        SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
-        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-        SDL_SetWindowSize(window_, bounds.w, bounds.h);
-    } else {
-        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
-        SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
-    }
-    covering_ = !covering_;
-    update_geometry();
-    window_dirty_ = true;
 }
 
 // ---- events
@@ -392,7 +210,10 @@ void SdlDevice::handle(const SDL_Event& event) {
     // A logout does not wait for answers: the program ends now, not as a window close would.
     if (event.type == SDL_QUIT && host::termination_requested())
         throw ProgramExit{terminated_status};
-    if (!frame_fitted_ && event.type == SDL_WINDOWEVENT) fit_frame();
+    if (window_ && !window_->frame_fitted() && event.type == SDL_WINDOWEVENT &&
+        window_->fit_frame(elapsed_s())) {
+        window_dirty_ = true;
+    }
     if (held_.holds(event, input.mouse, elapsed_s())) return;
     apply(event);
 }
@@ -400,12 +221,12 @@ void SdlDevice::handle(const SDL_Event& event) {
 void SdlDevice::apply(const SDL_Event& event) {
     const std::uint64_t presses = input.keyboard.press_count;
     const int buttons = input.mouse.buttons;
-    switch (handle_sdl_event(input, event, window_rect_)) {
+    switch (handle_sdl_event(input, event, window_->picture_rect())) {
         case SdlEventEffect::toggle_fullscreen:
-            toggle_fullscreen();
+            if (window_->toggle_fullscreen()) window_dirty_ = true;
             break;
         case SdlEventEffect::window_changed:
-            update_geometry();
+            window_->update_geometry();
             window_dirty_ = true;
             break;
         case SdlEventEffect::render_reset:
@@ -435,7 +256,7 @@ void SdlDevice::apply(const SDL_Event& event) {
     const bool left_window =
         event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE;
     if (moved || left_window) {
-        const bool inside = moved && window_rect_.contains(wx, wy);
+        const bool inside = moved && window_->picture_rect().contains(wx, wy);
         if (inside != pointer_hidden_) {
             SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
             pointer_hidden_ = inside;
@@ -450,7 +271,7 @@ void SdlDevice::release_held_input() {
 }
 
 void SdlDevice::drain_events() {
-    if (window_ == nullptr) return;
+    if (!window_) return;
     release_held_input();
     last_event_poll_s_ = elapsed_s();
     SDL_Event event;
@@ -615,7 +436,7 @@ void SdlDevice::pause_passes(double passes) {
 // ---- presenting
 
 void SdlDevice::present(bool force) {
-    if (window_ == nullptr) {
+    if (!window_) {
         if (frame().mode != DisplayMode::graphics) return;
         open_window();
     }
@@ -682,8 +503,7 @@ void SdlDevice::stop_sound() {
 
 // Keeps showing the last screen until a key press or a window close.
 void SdlDevice::hold_final_screen() {
-    const std::string title = options_.title + " - paina n\u00e4pp\u00e4int\u00e4";
-    SDL_SetWindowTitle(window_, title.c_str());
+    if (!options_.held_screen_title.empty()) window_->set_title(options_.held_screen_title);
     const std::uint64_t presses = input.keyboard.press_count;
     input.close_as_escape = false;
     try {
@@ -711,7 +531,7 @@ void SdlDevice::bell() {
 }
 
 void SdlDevice::finish() {
-    if (options_.hold_final_text_screen && window_ != nullptr && !window_closed_ && !player_ &&
+    if (options_.hold_final_text_screen && window_ && !window_closed_ && !player_ &&
         frame().mode == DisplayMode::character && !final_screen_answered()) {
         hold_final_screen();
     }

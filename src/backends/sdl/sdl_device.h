@@ -1,6 +1,6 @@
-// The real window: SDL video, keyboard, mouse and a square-wave speaker on SDL audio. Builds on
-// sdl_events for input, sdl_speaker for sound and frame_render for the picture, and plays an
-// input script in real time when it is given one.
+// The real window's device: SDL video, keyboard, mouse and a square-wave speaker on SDL audio.
+// Builds on sdl_window for the window, sdl_events for input, sdl_speaker for sound and
+// sdl_presenter for the picture, and plays an input script in real time when it is given one.
 #pragma once
 #include <memory>
 #include <optional>
@@ -24,6 +24,9 @@ struct SdlOptions {
     // (the game's statistics, the editor's farewell), and a user who started them from a menu
     // has no other place to read it. Not with a script.
     bool hold_final_text_screen = true;
+    // The window's title while it holds that screen, given by the program (it says, in the
+    // program's language, that a key ends it); empty: the title stays.
+    std::string held_screen_title;
 };
 
 std::unique_ptr<Device> make_sdl_device(const SdlOptions& options);
