@@ -13,6 +13,7 @@
 
 #include "platform/frame_render.h"
 #include "backends/sdl/sdl_presenter.h"
+#include "support/sdl_dummy.h"
 
 namespace kuoppala {
 namespace {
@@ -21,7 +22,7 @@ struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     Window(int w, int h) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        testing::use_sdl_dummy_drivers();
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         window = SDL_CreateWindow("presenter", 0, 0, w, h, 0);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -15,25 +15,23 @@
 #include "platform/program_exit.h"
 #include "backends/sdl/sdl_device.h"
 #include "support/files.h"
+#include "support/sdl_dummy.h"
 
 namespace kuoppala {
 namespace {
 
-class SdlSmoke : public ::testing::Test {
+class SdlSmoke : public testing::SdlDummyTest {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlDummyTest::SetUp();
         frame_ = std::make_unique<Frame>();
     }
 
     std::unique_ptr<Device> device_with_script(const std::string& script_text,
                                                const std::string& sound_log = "") {
-        SdlOptions options;
+        SdlOptions options = testing::dummy_window_options("smoke");
+        options.script = parse_script(script_text);  // an empty script too: it is used up at once
         options.sound_log_path = sound_log;
-        options.title = "smoke";
-        options.scale = 1;
-        options.script = parse_script(script_text);
         return make_sdl_device(options);
     }
 
