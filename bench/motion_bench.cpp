@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "checker/course_view.h"
-#include "screen/surface.h"
 #include "checker/search.h"
+#include "screen/surface.h"
 
 namespace kuoppala {
 namespace {

@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "editor/course_list_editor.h"
-#include "fuzz_support.h"
-#include "files/test_switches.h"
-#include "platform/program_exit.h"
 #include "files/file_access.h"
-#include "system/run_error.h"
+#include "files/test_switches.h"
+#include "fuzz_support.h"
+#include "platform/program_exit.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using fuzzing::check;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "backends/headless/headless_device.h"
+#include "backends/sdl/sdl_device.h"
 #include "platform/program_exit.h"
 #include "platform/script.h"
-#include "backends/sdl/sdl_device.h"
 #include "platform/settings.h"
 
 namespace kuoppala {

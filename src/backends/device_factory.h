@@ -18,8 +18,8 @@ struct ProgramTitles {
     std::string held_screen_title;
 };
 
-// Builds the device the settings ask for (the backend, its input script, ...). A setting that cannot be used is reported on standard error and ends the
-// program (ProgramExit with status 2).
+// Builds the device the settings ask for (the backend, its input script, ...). A setting that
+// cannot be used is reported on standard error and ends the program (ProgramExit with status 2).
 std::unique_ptr<Device> make_device(const ProgramTitles& program, const Settings& settings);
 
 }  // namespace kuoppala

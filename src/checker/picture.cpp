@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "checker/report.h"
 #include "game/game_state.h"
 #include "platform/cp437.h"
 #include "platform/font8x16.h"
-#include "checker/report.h"
 
 namespace kuoppala::checker {
 

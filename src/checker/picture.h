@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "checker/course_view.h"
-#include "platform/frame.h"
 #include "checker/search.h"
+#include "platform/frame.h"
 
 namespace kuoppala::checker {
 

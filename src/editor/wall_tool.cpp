@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "editor/tools.h"
-#include "services/sound.h"
 #include "screen/surface.h"
+#include "services/sound.h"
 
 namespace kuoppala {
 

@@ -20,11 +20,11 @@
 #include <optional>
 #include <utility>
 
-#include "platform/cp437.h"
 #include "files/file_handles.h"
 #include "files/file_journal.h"
 #include "files/folder_lock.h"
 #include "files/test_switches.h"
+#include "platform/cp437.h"
 #include "system/run_error.h"
 
 namespace kuoppala {

@@ -135,8 +135,8 @@ KillSwitch parse_kill_switch(const std::string& all) {
 void kill_point(const std::string& name) {
     KillSwitch& kill = kill_switch();
     if (kill.step == 0 ||
-        to_capitals(name, Letters::accented)
-                .find(to_capitals(kill.name_part, Letters::accented)) == std::string::npos)
+        to_capitals(name, Letters::accented).find(to_capitals(kill.name_part, Letters::accented)) ==
+            std::string::npos)
         return;
     if (++kill.steps_seen == kill.step) ::_exit(kill_exit_status);
 }

@@ -11,9 +11,9 @@ namespace kuoppala {
 // "create" and "delete".
 enum class FileOperation { read, write, append, create, remove };
 
-// Test switch: the next matching operations fail. `name_part` selects files whose name contains it (empty = any);
-// `error_number` is raised; with `after_bytes` >= 0 a write first stores that many bytes
-// and then fails, as a full disk does (the failed write is then undone: a replaced file keeps
+// Test switch: the next matching operations fail. `name_part` selects files whose name contains it
+// (empty = any); `error_number` is raised; with `after_bytes` >= 0 a write first stores that many
+// bytes and then fails, as a full disk does (the failed write is then undone: a replaced file keeps
 // its old content, an append is cut back), and a read first reads that many bytes of the
 // existing file and then fails, as a failing medium does. With `skip` > 0 that many matching
 // operations succeed first (with 1, the first append to a file succeeds and the next fails).

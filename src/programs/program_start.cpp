@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "backends/device_factory.h"
+#include "files/file_access.h"
 #include "files/test_switches.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
 #include "system/command_line.h"
-#include "files/file_access.h"
 
 namespace kuoppala {
 

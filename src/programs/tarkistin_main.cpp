@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "backends/shots.h"
 #include "checker/course_view.h"
 #include "checker/picture.h"
-#include "backends/shots.h"
+#include "checker/report.h"
+#include "checker/search.h"
 #include "platform/cp437.h"
 #include "platform/frame_render.h"
-#include "checker/report.h"
 #include "system/run_error.h"
-#include "checker/search.h"
 
 using namespace kuoppala;
 using namespace kuoppala::checker;

@@ -16,8 +16,8 @@
 #include "checker/course_view.h"
 #include "checker/picture.h"
 #include "checker/report.h"
-#include "system/run_error.h"
 #include "checker/search.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using namespace kuoppala::checker;

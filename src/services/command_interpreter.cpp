@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_access.h"
 #include "platform/cp437.h"
 #include "screen/console.h"
-#include "files/file_access.h"
 #include "system/run_error.h"
 
 namespace kuoppala {

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "platform/frame_render.h"
 #include "backends/sdl/sdl_presenter.h"
+#include "platform/frame_render.h"
 #include "support/sdl_dummy.h"
 
 namespace kuoppala {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_exit.h"
 #include "backends/sdl/sdl_device.h"
+#include "platform/program_exit.h"
 #include "support/files.h"
 #include "support/sdl_dummy.h"
 

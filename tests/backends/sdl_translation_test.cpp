@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/program_exit.h"
 #include "backends/sdl/sdl_events.h"
+#include "platform/program_exit.h"
 
 namespace kuoppala {
 namespace {

@@ -94,15 +94,15 @@ TEST(SdlWindow, a_resized_window_maps_the_pointer_onto_the_picture_where_it_now_
     SDL_Window* window = the_window();
     ASSERT_NE(window, nullptr);
     const struct {
-        int w, h;     // the window resized to
-        int x, y;     // a window point
-        int px, py;   // the pointer on the 640x480 picture
+        int w, h;    // the window resized to
+        int x, y;    // a window point
+        int px, py;  // the pointer on the 640x480 picture
     } cases[] = {
         {1280, 960, 1279, 959, 639, 479},  // doubled: the corner is the corner
         {1280, 960, 640, 480, 320, 240},
-        {1000, 480, 180, 0, 0, 0},         // wider: the picture centred, bars left and right
+        {1000, 480, 180, 0, 0, 0},  // wider: the picture centred, bars left and right
         {1000, 480, 500, 240, 320, 240},
-        {640, 960, 0, 240, 0, 0},          // taller: bars above and below
+        {640, 960, 0, 240, 0, 0},  // taller: bars above and below
     };
     for (const auto& c : cases) {
         SDL_SetWindowSize(window, c.w, c.h);

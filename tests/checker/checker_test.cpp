@@ -7,15 +7,15 @@
 #include <functional>
 #include <memory>
 
+#include "backends/headless/headless_device.h"
 #include "checker/course_view.h"
+#include "checker/roller.h"
+#include "checker/search.h"
 #include "game/aiming.h"
 #include "game/ball.h"
 #include "game/stages.h"
-#include "backends/headless/headless_device.h"
-#include "checker/roller.h"
-#include "system/run_error.h"
 #include "screen/surface.h"
-#include "checker/search.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using namespace kuoppala::checker;

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_device.h"
 #include "course/course_list.h"
 #include "game/ball.h"
 #include "game/game.h"
 #include "game/stages.h"
 #include "platform/frame_render.h"
-#include "backends/headless/headless_device.h"
 #include "platform/program_exit.h"
 #include "platform/script.h"
 #include "system/run_error.h"

@@ -12,8 +12,8 @@
 
 #include "files/test_switches.h"
 #include "platform/settings.h"
-#include "system/run_error.h"
 #include "support/temp_directory.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "files/file_access.h"
 #include "files/test_switches.h"
-#include "system/run_error.h"
 #include "support/temp_directory.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/test_switches.h"
-#include "system/run_error.h"
 #include "support/temp_directory.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

@@ -3,16 +3,16 @@
 #include <map>
 #include <sstream>
 
+#include "files/file_access.h"
 #include "files/test_switches.h"
 #include "game/stages.h"
 #include "game_support.h"
 #include "platform/frame_render.h"
 #include "platform/program_exit.h"
 #include "screen/console.h"
-#include "files/file_access.h"
-#include "system/run_error.h"
 #include "screen/surface.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using game_test::Game;

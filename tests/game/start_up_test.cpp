@@ -6,13 +6,13 @@
 #include <set>
 #include <sstream>
 
+#include "files/file_access.h"
 #include "files/test_switches.h"
 #include "game/stages.h"
 #include "game_support.h"
 #include "platform/frame_render.h"
-#include "files/file_access.h"
-#include "system/run_error.h"
 #include "support/error_of.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using game_test::Game;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "system/run_error.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

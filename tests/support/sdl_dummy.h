@@ -38,8 +38,7 @@ inline SDL_Window* the_window() {
     return window;
 }
 
-inline void push_key_press(SDL_Keycode key = SDLK_x,
-                           SDL_Scancode scancode = SDL_SCANCODE_X) {
+inline void push_key_press(SDL_Keycode key = SDLK_x, SDL_Scancode scancode = SDL_SCANCODE_X) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "files/file_access.h"
+#include "files/test_switches.h"
 #include "support/error_of.h"
 #include "support/files.h"
-#include "files/test_switches.h"
 
 namespace kuoppala::testing {
 

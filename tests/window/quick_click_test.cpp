@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "backends/sdl/sdl_device.h"
 #include "game/maus.h"
 #include "game/stages.h"
-#include "backends/sdl/sdl_device.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
 #include "support/sdl_dummy.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "backends/shots.h"
+#include "files/memory_image.h"
 #include "platform/frame_render.h"
 #include "screen/block_image.h"
 #include "screen/console.h"
-#include "files/memory_image.h"
 #include "screen/surface.h"
 
 namespace kuoppala::pictures {

@@ -12,16 +12,16 @@
 #include <limits>
 #include <memory>
 
-#include "backends/shots.h"
-#include "platform/frame_render.h"
-#include "platform/local_time.h"
-#include "platform/pacing.h"
-#include "platform/program_exit.h"
 #include "backends/sdl/host.h"
 #include "backends/sdl/sdl_events.h"
 #include "backends/sdl/sdl_presenter.h"
 #include "backends/sdl/sdl_speaker.h"
 #include "backends/sdl/sdl_window.h"
+#include "backends/shots.h"
+#include "platform/frame_render.h"
+#include "platform/local_time.h"
+#include "platform/pacing.h"
+#include "platform/program_exit.h"
 #include "platform/sound_log.h"
 
 namespace kuoppala {
@@ -111,9 +111,7 @@ private:
 
     bool blink_on(double now) const { return std::fmod(now, blink_period_s) < blink_period_s / 2; }
     // The layer the window should show now: 0 blinking things hidden, 1 shown.
-    int blink_phase(double now) const {
-        return presenter_.uses_blink() && !blink_on(now) ? 0 : 1;
-    }
+    int blink_phase(double now) const { return presenter_.uses_blink() && !blink_on(now) ? 0 : 1; }
     double next_blink_change(double now) const {
         const double half = blink_period_s / 2;
         return (std::floor(now / half) + 1) * half;

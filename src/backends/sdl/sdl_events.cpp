@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/frame.h"
 #include "backends/sdl/host.h"
+#include "platform/frame.h"
 
 namespace kuoppala {
 

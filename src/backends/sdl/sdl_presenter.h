@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "backends/sdl/sdl_events.h"
 #include "platform/frame.h"
 #include "platform/frame_render.h"
 #include "platform/input.h"
-#include "backends/sdl/sdl_events.h"
 
 namespace kuoppala {
 
