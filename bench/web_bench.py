@@ -6,7 +6,8 @@
   2. the wall time of a power-5 stroke (650 motion steps) and of a full-power one (2600) on a
      box course, in the page and natively (sdl backend on SDL's dummy drivers), against their
      model times of 650 or 2600 pauses of the count in kuoppa.dat at 1 us a pass;
-  3. CPU of the page's renderer process while the game waits in aiming, ten seconds;
+  3. CPU of the page's renderer process while the game waits in aiming, ten seconds, and of the
+     renderer and the GPU process while the title screen's bands run;
   4. the gzipped size of each page's wasm and js.
 A stroke is timed as bench/process_bench.sh times it: the last burst of presents (frames at most
 0.25 s apart), from its first frame to the frame that shows the panel after the last step.
@@ -70,16 +71,41 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
-def renderer_pids(browser):
+def renderer_pids(browser, kind=b"renderer"):
     pids = []
     for pid in process_tree(browser.process.pid):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"--type=renderer" in f.read():
+                if b"--type=" + kind in f.read():
                     pids.append(pid)
         except OSError:
             pass
     return pids
+
+
+def cpu_shares(site, kinds, past_title):
+    """Percent of one core that each kind of Chromium process takes over 10 s while the game
+    waits at the title screen or, past it, in aiming; RUNS // 2 runs each."""
+    shares = {kind: [] for kind in kinds}
+    hz = os.sysconf("SC_CLK_TCK")
+    for _ in range(max(1, RUNS // 2)):
+        browser = Browser()
+        browser.open(site.url("kuoppa.html"))
+        browser.pump(0.3)
+        browser.type("1")
+        browser.enter()
+        if past_title:
+            browser.pump(0.5)
+            browser.type(" ")
+        browser.pump(2.0)
+        pids = {kind: renderer_pids(browser, kind) for kind in kinds}
+        before = {kind: sum(cpu_ticks(p) for p in pids[kind]) for kind in kinds}
+        time.sleep(10)
+        for kind in kinds:
+            after = sum(cpu_ticks(p) for p in pids[kind])
+            shares[kind].append(100 * (after - before[kind]) / hz / 10)
+        browser.close()
+    return shares
 
 
 def main():
@@ -172,25 +198,16 @@ def main():
                   f"{100 * (p - model) / model:+.2f} %")
 
         # ---- 3. CPU of the renderer while the game waits in aiming
-        shares = []
-        hz = os.sysconf("SC_CLK_TCK")
-        for _ in range(max(1, RUNS // 2)):
-            browser = Browser()
-            browser.open(site.url("kuoppa.html"))
-            browser.pump(0.3)
-            browser.type("1")
-            browser.enter()
-            browser.pump(0.5)
-            browser.type(" ")
-            browser.pump(2.0)
-            pids = renderer_pids(browser)
-            before = sum(cpu_ticks(p) for p in pids)
-            time.sleep(10)
-            after = sum(cpu_ticks(p) for p in pids)
-            shares.append(100 * (after - before) / hz / 10)
-            browser.close()
+        aiming = cpu_shares(site, (b"renderer",), past_title=True)[b"renderer"]
         print(f"CPU of the renderer process while the game waits in aiming (10 s): "
-              f"{summary(shares, '% of one core', 1)}")
+              f"{summary(aiming, '% of one core', 1)}")
+
+        # ---- 3b. the title screen: its bands drawn between polls, presented every frame
+        title = cpu_shares(site, (b"renderer", b"gpu-process"), past_title=False)
+        together = [r + g for r, g in zip(title[b"renderer"], title[b"gpu-process"])]
+        print(f"CPU while the title screen's bands run (10 s): renderer "
+              f"{summary(title[b'renderer'], '%', 1)}; GPU process "
+              f"{summary(title[b'gpu-process'], '%', 1)}; together {summary(together, '%', 1)}")
 
         # ---- 4. sizes
         for name in ("kuoppa.wasm", "kuoppa.js", "vallimo.wasm", "vallimo.js"):

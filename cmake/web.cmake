@@ -6,6 +6,7 @@
 #   storage.js             the working folder in IndexedDB (on emscripten's FS internals)
 #   tarkistin.js/.wasm     the course checker, run in a worker by checker.js and
 #                          checker_worker.js from the file list's "Tarkista" buttons
+#   touch.js, touch.css    on-screen keys, the typing field and touch on the picture
 #   data/                  the shipped files, seeded into each browser's persistent folder
 #   offline.js, service-worker.js, manifest.webmanifest, icon-*.png
 #                          the site kept for use without a network, and installable
@@ -36,7 +37,7 @@ endforeach()
 # The course checker as a worker module, and the page scripts that run it from the file list.
 set_target_properties(tarkistin PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
 foreach(page index.html storage.js site.js site.css offline.js manifest.webmanifest checker.js
-             checker_worker.js)
+             checker_worker.js touch.js touch.css)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)

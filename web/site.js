@@ -85,14 +85,27 @@
     }, true);
   }
 
-  // Keys that would move the focus, go back or scroll are the program's while it runs. (Space
-  // keeps its keydown: the program reads its character from the keypress that follows, which
-  // SDL itself keeps from the browser.)
-  const programKeys = new Set(['Tab', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+  // Keys that would go back or scroll are the program's while it runs. (Space keeps its
+  // keydown: the program reads its character from the keypress that follows, which SDL itself
+  // keeps from the browser.)
+  const programKeys = new Set(['Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
                                'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'F11']);
+  // Keys reach the program from the picture or from no control at all; a control of the page
+  // that has the focus keeps its keys. Tab, which neither program uses, moves the focus on
+  // from the picture as on any page (SDL would keep it).
+  const forPage = (event) => event.code === 'Tab' ||
+      (event.target !== canvas && event.target !== document.body &&
+       event.target !== document.documentElement && event.target !== window);
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    // Stopped on the way up, past the control's own handlers and before SDL's on the window.
+    document.addEventListener(type, (event) => { if (forPage(event)) event.stopPropagation(); });
+  }
   window.addEventListener('keydown', (event) => {
-    if (running && programKeys.has(event.code)) event.preventDefault();
+    if (running && !forPage(event) && programKeys.has(event.code)) event.preventDefault();
   }, true);
+  let tabbing = false;
+  window.addEventListener('keydown', (event) => { tabbing = event.code === 'Tab'; }, true);
+  canvas.addEventListener('focus', () => canvas.classList.toggle('tabbed', tabbing));
 
   // ---- the persistent folder (web/storage.js)
 
@@ -144,7 +157,6 @@
       link.href = url;
       link.download = name;
       link.textContent = name;
-      link.tabIndex = -1;
       const size = document.createElement('span');
       size.className = 'size';
       size.textContent = data.length.toLocaleString('fi-FI') + ' t';
@@ -209,11 +221,11 @@
   }
 
   const filesToggle = document.getElementById('files-toggle');
-  filesToggle.addEventListener('click', () => {
+  filesToggle.addEventListener('click', (event) => {
     filesPanel.hidden = !filesPanel.hidden;
     filesToggle.setAttribute('aria-expanded', String(!filesPanel.hidden));
     showFiles();
-    filesToggle.blur();
+    if (event.detail > 0) filesToggle.blur();  // a click gives the keys back to the program
   });
   document.getElementById('upload').addEventListener('change', async (event) => {
     const input = event.target;
@@ -231,24 +243,35 @@
   // ---- picture size and fullscreen
 
   const fixedScale = Math.max(0, Math.min(16, parseInt(params.get('scale') || '0', 10) || 0));
-  // The largest whole-number scale that fits the stage (or the one the query string asks for,
-  // lowered to that where it is larger, as natively), centred on black by the style sheet; a stage smaller than the picture (a small window, the
-  // file list open) shows it whole, made smaller.
+  const picture = document.getElementById('picture');
+  // The largest whole-number scale that fits the picture's room beside the on-screen keys (or
+  // the one the query string asks for, lowered to that where it is larger, as natively),
+  // centred on black by the style sheet. A room smaller than the picture (a phone, a small
+  // window, the file list open) shows it whole, made smaller: by whole device pixels while
+  // that keeps at least 85 % of the room, else smoothly.
   function fit() {
-    const room = Math.min(stage.clientWidth / width, stage.clientHeight / height);
+    const room = Math.min(picture.clientWidth / width, picture.clientHeight / height);
+    const dpr = window.devicePixelRatio || 1;
+    const crisp = Math.floor(room * dpr) / dpr;
     const fits = room >= 1 ? Math.floor(room) : Math.max(room, 0.25);
-    const scale = fixedScale ? Math.min(fixedScale, Math.max(1, fits)) : fits;
+    let scale = fixedScale ? Math.min(fixedScale, Math.max(1, fits)) : fits;
+    if (!fixedScale && room < 1 && crisp >= 0.85 * room && crisp > 0) scale = crisp;
+    canvas.classList.toggle('smooth', scale < 1 && scale * dpr !== Math.floor(scale * dpr));
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
   }
-  // Whatever changes the stage's size (the window, fullscreen, the file list growing or opening).
-  new ResizeObserver(fit).observe(stage);
+  // Whatever changes the picture's room (the window, fullscreen, the file list growing or
+  // opening, the on-screen keys).
+  new ResizeObserver(fit).observe(picture);
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else stage.requestFullscreen().catch(() => {});
   }
   const fullscreenButton = document.getElementById('fullscreen');
-  fullscreenButton.addEventListener('click', () => { toggleFullscreen(); fullscreenButton.blur(); });
+  fullscreenButton.addEventListener('click', (event) => {
+    toggleFullscreen();
+    if (event.detail > 0) fullscreenButton.blur();
+  });
 
   // ---- the program's end
 

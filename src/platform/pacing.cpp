@@ -9,7 +9,7 @@ double PauseDebt::add(double now_s, double passes) {
     if (!(passes > 0) || !std::isfinite(passes)) return now_s;
     if (due_s_ < now_s - slack_s) due_s_ = now_s;
     due_s_ += passes * pass_s;
-    return due_s_ - now_s >= sleep_ahead_s ? due_s_ : now_s;
+    return due_s_ - now_s >= rest_ahead_s_ ? due_s_ : now_s;
 }
 
 double IdleSchedule::wait_until(double now_s, bool picture_unchanged, double last_change_s,

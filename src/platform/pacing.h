@@ -16,11 +16,15 @@ public:
     static constexpr double sleep_ahead_s = 0.001;
     static constexpr double slack_s = 0.02;
 
+    // `rest_ahead_s`: how far ahead of the clock the pauses run before the device rests.
+    explicit PauseDebt(double rest_ahead_s = sleep_ahead_s) : rest_ahead_s_(rest_ahead_s) {}
+
     // Adds `passes` at time `now_s`; returns the time to rest until, or a time not after
     // `now_s` when no rest is due yet.
     double add(double now_s, double passes);
 
 private:
+    double rest_ahead_s_;
     double due_s_ = 0;
 };
 

@@ -36,6 +36,25 @@ TEST(PauseDebt, short_pauses_wait_for_a_millisecond_and_a_long_stall_is_forgiven
     for (double bad : {0.0, -5.0, 1.0 / 0.0, 0.0 / 0.0}) EXPECT_EQ(debt.add(3.0, bad), 3.0);
 }
 
+TEST(PauseDebt, polls_paid_a_frame_at_a_time_keep_their_pace) {
+    // A page rests once a frame interval of 1 ms polls is due: the title's bands take the same
+    // sixty steps a second, in one rest a frame instead of a rest a poll.
+    PauseDebt polls(1.0 / 60);
+    double now = 5.0;
+    int rests = 0;
+    for (int poll = 0; poll < 600; ++poll) {
+        const double until = polls.add(now, 1000);
+        if (until > now) {
+            now = until;
+            ++rests;
+        }
+    }
+    // A rest every 17 polls (17 ms is the first whole count past 1/60 s); what is still owed
+    // at the end is less than one frame interval.
+    EXPECT_EQ(rests, 600 / 17);
+    EXPECT_NEAR(now - 5.0, 0.595, 1e-9);
+}
+
 TEST(IdleSchedule, waits_long_only_while_the_picture_stands_still) {
     const double frame = 1.0 / 60;
     struct Case {

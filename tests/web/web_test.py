@@ -426,6 +426,119 @@ class WebEdition(unittest.TestCase):
                                                   "'canvas')).width"), "640px")
                 self.assertIn("Kuoppala", browser.evaluate("document.title"))
 
+    def test_a_whole_game_by_touch_alone_on_a_phone(self):
+        # Portrait phone, touch only: the player count on the on-screen digits, the title ended
+        # by the on-screen Enter, the dial turned to 170 degrees by on-screen keys and taps,
+        # power 15 by taps on the bar and back to 13 by two long presses, the stroke by a tap
+        # on the course (a hole in one), the standings by a tap, the name through the text
+        # field as the phone's keyboard types it, and the record in the browser's storage.
+        browser = self.browser()
+        browser.emulate_phone(390, 844)
+        browser.open(self.site.url(f"kuoppa.html?args=*SUORA&clock={CLOCK.replace(' ', '%20')}"))
+        browser.pump(0.5)
+        keys = "[...document.querySelectorAll('#keys button[data-key]')].map((b) => b.dataset.key)"
+        self.assertIn("1", browser.evaluate(keys))
+        browser.touch_key("1")
+        browser.touch_key("Enter")
+        browser.pump(1.0)
+        self.assertEqual(browser.evaluate(keys), ["w", "a", "s", "q", "Enter", "Esc"])
+        browser.touch_key("Enter")  # the title screen's "any key"
+        browser.pump(1.0)
+
+        def on_picture(x, y):
+            left, top, width = browser.evaluate(
+                "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                " return [r.x, r.y, r.width]; })()")
+            scale = width / 640
+            return left + (x + 0.5) * scale, top + (y + 0.5) * scale
+
+        for _ in range(30):
+            browser.touch_key("a")
+        for _ in range(4):
+            browser.touch(*on_picture(30, 407))  # a tap on the dial: 5 degrees anticlockwise
+        for _ in range(10):
+            browser.touch(*on_picture(165, 407))  # a tap on the power bar: one up
+        for _ in range(2):
+            browser.touch(*on_picture(165, 407), hold=0.8)  # a long press: one down
+        browser.touch(*on_picture(300, 100))  # a tap on the course strikes
+        browser.pump(8)
+        browser.touch(*on_picture(300, 100))  # the standings go on at a tap as at a click
+        browser.pump(1.5)
+        browser.wait_for("kuoppalaTouch.set === 'type'", timeout=10, what="the name prompt")
+        browser.touch(*browser.centre("#type-field"))
+        self.assertEqual(browser.evaluate("document.activeElement.id"), "type-field")
+        browser.page("Input.insertText", text="S\u00e4l\u00e4in")
+        browser.pump(0.3)
+        browser.touch_key("Enter")
+        browser.pump(2)
+        browser.touch_key("Enter")  # the statistics screen stays up until a key
+        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        stored = browser.evaluate("""new Promise((resolve) => {
+            const open = indexedDB.open('/kuoppala');
+            open.onsuccess = () => {
+              const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA')
+                .get('/kuoppala/tilasto.dat');
+              get.onsuccess = () => resolve(get.result && Array.from(get.result.contents,
+                (b) => String.fromCharCode(b & 255)).join(''));
+            };
+          })""")
+        self.assertIsNotNone(stored)
+        self.assertIn("12-24-2026 * 12:0", stored)
+        self.assertIn("* S\x84l\x84in       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n", stored)
+
+    def test_the_editors_on_screen_pad_and_tools_draw_as_its_keys(self):
+        # Landscape phone: a wall and a hole drawn with the on-screen pad and tool keys give
+        # the picture the native editor draws from the same keys.
+        browser = self.browser()
+        browser.emulate_phone(844, 390)
+        browser.open(self.site.url(f"vallimo.html?clock={CLOCK.replace(' ', '%20')}"))
+        browser.pump(0.5)
+        # From (55, 55) round the eight moves back to row 55, a wall to (130, 55), a hole below.
+        presses = [("PgDn", 10), ("+", 1), ("Right", 4), ("Home", 2), ("End", 2), ("PgUp", 2),
+                   ("PgDn", 2), ("Up", 1), ("Down", 1), ("Left", 1), ("Right", 12), ("+", 1),
+                   ("Down", 11), ("1", 1)]
+        for key, count in presses:
+            for _ in range(count):
+                browser.touch_key(key, hold=0.03)
+        browser.pump(0.5)
+        script = "+0.5 wait 0\n" + "".join(f"key {key} *{count}\n" for key, count in presses)
+        native = native_shot("vallimo", [], script + "+1 shot final.png\n")
+        page = browser.canvas_rgb()
+        self.assertIsNone(differing_pixels(page, native))
+        at = (55 * 640 + 110) * 3
+        self.assertEqual(page[2][at:at + 3], bytes([170, 170, 170]), "the wall, colour 7")
+
+    def test_tab_leaves_the_picture_and_reaches_every_control(self):
+        browser = self.browser()
+        self.open(browser, "vallimo.html")
+        browser.pump(0.5)
+        canvas = browser.evaluate("(() => { const c = document.getElementById('canvas');"
+                                  " return [document.activeElement === c, c.getAttribute('role'),"
+                                  " c.getAttribute('aria-label')]; })()")
+        self.assertEqual(canvas[:2], [True, "application"])
+        self.assertTrue(canvas[2])
+        before = browser.canvas_rgb()
+
+        def tab(shift=False):
+            browser.key("Tab", "Tab", None, 9, modifiers=8 if shift else 0)
+            return browser.evaluate("document.activeElement.id ||"
+                                    " document.activeElement.getAttribute('href')")
+
+        self.assertEqual([tab(), tab(), tab()], ["index.html", "fullscreen", "files-toggle"])
+        browser.enter()  # opens the file list, and the editor never sees the key
+        browser.type("1")  # nor this one, its hole tool
+        self.assertFalse(browser.evaluate("document.getElementById('files').hidden"))
+        self.assertEqual([tab(), tab()], ["upload", "restore"])
+        self.assertTrue(tab().startswith("blob:"), "a file's download link")
+        self.assertEqual([tab(shift=True) for _ in range(6)],
+                         ["restore", "upload", "files-toggle", "fullscreen", "index.html",
+                          "canvas"])
+        browser.pump(0.3)
+        self.assertIsNone(differing_pixels(browser.canvas_rgb(), before))
+        browser.type("1")  # back on the picture the keys are the editor's again
+        browser.pump(0.3)
+        self.assertIsNotNone(differing_pixels(browser.canvas_rgb(), before))
+
     def play_opening(self, browser):
         """One player, the title screen ended by a key, a second to settle."""
         browser.pump(0.5)

@@ -299,6 +299,42 @@ class Browser:
         node = self.page("DOM.querySelector", nodeId=document, selector=selector)["nodeId"]
         self.page("DOM.setFileInputFiles", nodeId=node, files=paths)
 
+    # ---- a phone: its viewport and touch only
+
+    def emulate_phone(self, width, height, scale=2):
+        """A touch-only device of `width` x `height` CSS pixels (landscape when wider)."""
+        self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=True,
+                  screenOrientation={"type": "landscapePrimary" if width > height
+                                     else "portraitPrimary", "angle": 90 if width > height else 0})
+        self.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.page("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+
+    def touch(self, x, y, hold=0.05):
+        """A finger down at page coordinates (CSS pixels), held `hold` seconds, lifted."""
+        point = [{"x": x, "y": y, "id": 1}]
+        self.page("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
+        self.pump(hold)
+        self.page("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.pump(0.15)
+
+    def centre(self, selector):
+        """The centre of the first element matching `selector`, in CSS pixels, or None."""
+        return self.evaluate(f"""(() => {{
+            const e = document.querySelector({json.dumps(selector)});
+            if (!e || !e.getClientRects().length) return null;
+            const r = e.getBoundingClientRect();
+            return [r.x + r.width / 2, r.y + r.height / 2]; }})()""")
+
+    def touch_key(self, key, hold=0.05):
+        """A touch on the on-screen key that sends `key`."""
+        where = self.centre(f'#keys button[data-key="{key}"]')
+        if where is None:
+            raise RuntimeError(f"no on-screen key {key}; shown: " + str(self.evaluate(
+                "[...document.querySelectorAll('#keys button[data-key]')]"
+                ".map((b) => b.dataset.key)")))
+        self.touch(*where, hold=hold)
+
     def canvas_rgb(self, canvas_id="canvas"):
         """A canvas' own pixels (the program's unless named), width, height and RGB bytes."""
         value = self.evaluate(f"""(() => {{

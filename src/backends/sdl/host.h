@@ -5,6 +5,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kuoppala::host {
@@ -16,9 +17,19 @@ void sleep_s(double seconds);
 // SDL_WaitEventTimeout's contract (-1: no limit): 1 with an event, 0 when the time ran out.
 int wait_event(SDL_Event& event, int timeout_ms);
 
+// How much time empty polls over a changing picture (an animation drawn between polls) may
+// run ahead of the clock before the device rests: natively none, each poll's millisecond is
+// slept out; in a page every rest costs a timer and a resume, so the polls of one frame
+// interval are rested in one go (input still ends the rest at once).
+double poll_batch_s();
+
 // Whether the page, not the window, sets the picture's size: the window then stays 640x480
 // and the page scales it by whole pixels (and does fullscreen itself).
 bool page_sizes_picture();
+
+// Puts rows [y0, y1) of a picture `width` pixels wide (bytes R, G, B, 255 a pixel) onto the
+// page's canvas, where the page sizes the picture (natively never called).
+void put_page_rows(const std::uint32_t* rgba, int width, int y0, int y1);
 
 // F11 / Alt+Enter where the page sizes the picture: the page's own fullscreen.
 void toggle_page_fullscreen();
@@ -47,6 +58,10 @@ bool closes_idle_audio();
 void watch_termination();
 // Whether such a request has come.
 bool termination_requested();
+// What the screen asks of the user now: the graphics screen or the character screen, and whether
+// the program reads a typed line (its text cursor shows). A page shows its on-screen keys for
+// it; natively nothing to do. Called at every present; it tells only changes.
+void note_screen(bool graphics, bool reading_line);
 
 // Makes the files the program wrote since the last call persistent (a browser keeps a page's
 // files in memory until they are written back to its storage; natively nothing to do).

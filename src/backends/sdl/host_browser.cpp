@@ -28,6 +28,21 @@ EM_JS(int, page_files_changed, (), { return Module.kuoppalaFilesChanged() ? 1 : 
 // Writes the working folder back to the browser's storage and resumes when it is done.
 EM_ASYNC_JS(void, page_keep_files, (), { await Module.kuoppalaKeepFiles(); });
 
+// The page's on-screen keys follow what the program asks for (web/touch.js).
+EM_JS(void, page_note_screen, (int graphics, int reading_line), {
+    if (Module.kuoppalaScreen) Module.kuoppalaScreen(graphics !== 0, reading_line !== 0);
+});
+
+// The rows straight from the program's memory onto the canvas: one putImageData of them alone.
+EM_JS(void, page_put_rows, (const void* rgba, int width, int y0, int y1), {
+    const canvas = Module.canvas;
+    if (!Module.kuoppalaContext || Module.kuoppalaContext.canvas !== canvas) {
+        Module.kuoppalaContext = canvas.getContext('2d');
+    }
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba + y0 * width * 4, (y1 - y0) * width * 4);
+    Module.kuoppalaContext.putImageData(new ImageData(bytes, width, y1 - y0), 0, y0);
+});
+
 EM_JS(void, page_toggle_fullscreen, (), { Module.kuoppalaToggleFullscreen(); });
 
 // The runtime starts with a file-creation mask of 0777, which would create every new file with
@@ -56,6 +71,10 @@ int wait_event(SDL_Event& event, int timeout_ms) {
     }
 }
 
+double poll_batch_s() {
+    return 1.0 / 60;
+}
+
 bool page_sizes_picture() {
     return true;
 }
@@ -66,6 +85,10 @@ void toggle_page_fullscreen() {
 
 bool fullscreen_is_managed(SDL_Window*) {
     return true;
+}
+
+void put_page_rows(const std::uint32_t* rgba, int width, int y0, int y1) {
+    if (y1 > y0) page_put_rows(rgba, width, y0, y1);
 }
 
 // The page notes the lock from the last keypad key (its key is a digit only with Num Lock on);
@@ -86,6 +109,14 @@ std::string lost_keypad_text(const SDL_KeyboardEvent& event) {
 
 void keep_files() {
     if (page_files_changed()) page_keep_files();
+}
+
+void note_screen(bool graphics, bool reading_line) {
+    static int noted = -1;
+    const int now = (graphics ? 1 : 0) | (reading_line ? 2 : 0);
+    if (now == noted) return;
+    noted = now;
+    page_note_screen(graphics ? 1 : 0, reading_line ? 1 : 0);
 }
 
 bool closes_idle_audio() {

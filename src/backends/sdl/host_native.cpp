@@ -39,9 +39,15 @@ int wait_event(SDL_Event& event, int timeout_ms) {
     return timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
 }
 
+double poll_batch_s() {
+    return 0;
+}
+
 bool page_sizes_picture() {
     return false;
 }
+
+void put_page_rows(const std::uint32_t*, int, int, int) {}
 
 void toggle_page_fullscreen() {}
 
@@ -76,6 +82,8 @@ std::string lost_keypad_text(const SDL_KeyboardEvent&) {
 }
 
 void keep_files() {}
+
+void note_screen(bool, bool) {}
 
 bool closes_idle_audio() {
     return true;

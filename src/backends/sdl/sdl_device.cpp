@@ -136,6 +136,8 @@ private:
     double counter_frequency_hz_ = 1;
     double last_event_poll_s_ = -infinity;
     PauseDebt pause_debt_;
+    // Empty polls over a changing picture, where a page rests them a batch at a time.
+    PauseDebt poll_debt_{host::poll_batch_s()};
     double last_change_s_ = -infinity;  // when a present last found the picture changed
     double sound_end_s_ = 0;
     double bell_end_s_ = 0;
@@ -350,7 +352,19 @@ void SdlDevice::wait_for_input_until(double until_s) {
     const double left = until_s - elapsed_s();
     if (left <= 0) return;
     if (left <= IdleSchedule::poll_s * 1.5) {
-        host::sleep_s(left);
+        if (host::poll_batch_s() <= 0) {
+            host::sleep_s(left);
+            return;
+        }
+        // The polls' milliseconds are paid in one rest once they run a batch ahead.
+        const double now = elapsed_s();
+        const double rest_until = poll_debt_.add(now, left / PauseDebt::pass_s);
+        if (rest_until <= now) return;
+        SDL_Event event;
+        if (host::wait_event(event, static_cast<int>(std::ceil((rest_until - now) * 1000)))) {
+            handle(event);
+        }
+        drain_events();
         return;
     }
     SDL_Event event;
@@ -434,6 +448,7 @@ void SdlDevice::pause_passes(double passes) {
 // ---- presenting
 
 void SdlDevice::present(bool force) {
+    host::note_screen(frame().mode == DisplayMode::graphics, frame().text_cursor_shown);
     if (!window_) {
         if (frame().mode != DisplayMode::graphics) return;
         open_window();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backends/sdl/host.h"
 #include "platform/font8x16.h"
 
 namespace kuoppala {
@@ -224,7 +225,7 @@ bool SdlPresenter::fit_layer(Layer& layer, const PictureRect& picture) {
 // Draws the shown picture in blink phase `phase` into the window, with black bars where it
 // leaves room for them, and presents it.
 void SdlPresenter::draw(const Frame& frame, const MouseState* pointer, int phase) {
-    if (draw_into_surface(frame, pointer, phase)) {
+    if (draw_into_page(frame, pointer, phase) || draw_into_surface(frame, pointer, phase)) {
         presented_phase_ = phase;
         return;
     }
@@ -259,6 +260,44 @@ void SdlPresenter::draw(const Frame& frame, const MouseState* pointer, int phase
     }
     SDL_RenderPresent(renderer_);
     presented_phase_ = phase;
+}
+
+// A page's canvas, where the page sizes the picture: a graphics screen's changed rows alone,
+// put straight onto the canvas (SDL's own window surface would convert and put all of it on
+// every present). False where this does not apply (the renderer draws instead).
+bool SdlPresenter::draw_into_page(const Frame& frame, const MouseState* pointer, int phase) {
+    if (!host::page_sizes_picture() || frame.mode != DisplayMode::graphics) return false;
+    PresentOptions options;
+    options.blink_on = phase == 1;
+    options.nine_pixel_cells = true;
+    options.mouse = pointer;
+    const bool whole = !surface_valid_ || drawn_surface_ != nullptr;
+    if (!whole && phase != drawn_phase_ && frame.text_cursor_shown) mark_cursor_cell(frame);
+    const std::size_t size = static_cast<std::size_t>(surface_width) * surface_height;
+    rgb_.resize(size);
+    page_rgba_.resize(size);
+    for (int y = 0; y < surface_height;) {
+        if (!whole && !dirty_rows_[y]) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < surface_height && (whole || dirty_rows_[end])) ++end;
+        render_rgb_rows(frame, options, rgb_.data(), y, end);
+        const std::size_t from = static_cast<std::size_t>(y) * surface_width;
+        const std::size_t to = static_cast<std::size_t>(end) * surface_width;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t c = rgb_[i];
+            page_rgba_[i] = 0xff000000u | ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
+        }
+        host::put_page_rows(page_rgba_.data(), surface_width, y, end);
+        y = end;
+    }
+    std::fill(dirty_rows_.begin(), dirty_rows_.end(), false);
+    surface_valid_ = true;
+    drawn_surface_ = nullptr;
+    drawn_phase_ = phase;
+    return true;
 }
 
 // The software renderer's window surface, drawn by hand: a graphics screen enlarged by whole

@@ -68,6 +68,7 @@ private:
     SDL_Texture* target_texture(Texture& texture, int& w, int& h, int want_w, int want_h);
     bool fit_layer(Layer& layer, const PictureRect& picture);
     bool draw_into_surface(const Frame& frame, const MouseState* pointer, int phase);
+    bool draw_into_page(const Frame& frame, const MouseState* pointer, int phase);
     void mark_rows(int y0, int y1);
     void mark_cursor_cell(const Frame& frame);
 
@@ -92,7 +93,8 @@ private:
     SDL_Surface* drawn_surface_ = nullptr;
     int drawn_w_ = 0, drawn_h_ = 0;
     int drawn_phase_ = -1;
-    std::vector<SDL_Rect> rects_;  // scratch: the changed rows' rectangles in the window
+    std::vector<SDL_Rect> rects_;           // scratch: the changed rows' rectangles in the window
+    std::vector<std::uint32_t> page_rgba_;  // a page's canvas: its bytes R, G, B, 255
 };
 
 }  // namespace kuoppala
