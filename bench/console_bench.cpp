@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/console.h"
-#include "screen/number_format.h"
+#include "system/number_format.h"
 
 namespace kuoppala {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "backends/headless/headless_device.h"
 #include "editor/editor_state.h"
 #include "editor/tools.h"
-#include "platform/headless/headless_device.h"
 #include "platform/key_strokes.h"
 #include "screen/surface.h"
 

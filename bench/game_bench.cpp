@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "backends/headless/headless_device.h"
 #include "game/aiming.h"
 #include "game/ball.h"
 #include "game/game_state.h"
 #include "game/stages.h"
-#include "platform/headless/headless_device.h"
 #include "platform/script.h"
 #include "screen/surface.h"
 

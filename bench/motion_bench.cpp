@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "course_view.h"
+#include "checker/course_view.h"
+#include "checker/search.h"
 #include "screen/surface.h"
-#include "search.h"
 
 namespace kuoppala {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "course/course_image.h"
-#include "screen/file_access.h"
+#include "files/file_access.h"
 
 namespace kuoppala {
 namespace {

@@ -51,12 +51,3 @@ add_custom_target(courses ALL DEPENDS ${kuoppala_course_files})
 
 set_target_properties(tarkistin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KUOPPALA_DIST_DIR})
 add_dependencies(distribution courses tarkistin)
-
-# The end-to-end tests of the courses need the test set-up, which the top directory makes after
-# this file is read.
-function(kuoppala_courses_for_tests)
-  if(TARGET e2e_tests)
-    add_dependencies(e2e_tests courses tarkistin)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kuoppala_courses_for_tests)

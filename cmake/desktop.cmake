@@ -83,7 +83,7 @@ foreach(page kuoppa vallimo tarkistin kuoppala)
 endforeach()
 install(FILES ${kuoppala_manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-configure_file(${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala.metainfo.xml.in
+configure_file(${CMAKE_SOURCE_DIR}/packaging/kuoppala.metainfo.xml.in
                ${kuoppala_desktop_dir}/${KUOPPALA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${kuoppala_desktop_dir}/${KUOPPALA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -99,7 +99,7 @@ install(CODE "
   set(entries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
   foreach(entry kuoppala kuoppala-vallimo)
     message(STATUS \"Installing: \${entries}/\${entry}.desktop\")
-    configure_file(\"${CMAKE_SOURCE_DIR}/tools/launcher/\${entry}.desktop.in\"
+    configure_file(\"${CMAKE_SOURCE_DIR}/packaging/\${entry}.desktop.in\"
                    \"\${entries}/\${entry}.desktop\" @ONLY)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entries}/\${entry}.desktop\")
   endforeach()

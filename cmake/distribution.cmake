@@ -35,12 +35,3 @@ add_custom_target(dist_data ALL DEPENDS ${kuoppala_dist_data})
 # Everything of the distribution, for whatever runs the programs from it.
 add_custom_target(distribution ALL)
 add_dependencies(distribution kuoppa vallimo pictures dist_data)
-
-# The end-to-end tests copy the pictures and data from the distribution; the test targets are
-# defined later, so the dependency is added once the whole project has been read.
-function(kuoppala_distribution_for_tests)
-  if(TARGET e2e_tests)
-    add_dependencies(e2e_tests distribution)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kuoppala_distribution_for_tests)

@@ -10,7 +10,7 @@ set(KUOPPALA_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/kuoppala)
 # The launcher finds the data relative to itself, so a relocated prefix keeps working.
 file(RELATIVE_PATH KUOPPALA_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${KUOPPALA_INSTALL_DATA_DIR})
-configure_file(${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala ${CMAKE_BINARY_DIR}/launcher/kuoppala
+configure_file(${CMAKE_SOURCE_DIR}/packaging/kuoppala ${CMAKE_BINARY_DIR}/launcher/kuoppala
                @ONLY)
 
 # Everything cmake --install takes from the build (desktop.cmake adds its files): what

@@ -12,7 +12,7 @@ set(KUOPPALA_MAINTAINER "Kuoppala developers (placeholder address) <kuoppala@loc
 
 set(kuoppala_package_dir ${CMAKE_BINARY_DIR}/package)
 file(MAKE_DIRECTORY ${kuoppala_package_dir})
-configure_file(${CMAKE_SOURCE_DIR}/tools/package/changelog ${kuoppala_package_dir}/changelog
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${kuoppala_package_dir}/changelog
                @ONLY)
 add_custom_command(
   OUTPUT ${kuoppala_package_dir}/changelog.gz
@@ -21,7 +21,7 @@ add_custom_command(
   COMMENT "Compressing the changelog")
 add_custom_target(package_files ALL DEPENDS ${kuoppala_package_dir}/changelog.gz)
 add_dependencies(installation package_files)
-install(FILES ${CMAKE_SOURCE_DIR}/tools/package/copyright ${kuoppala_package_dir}/changelog.gz
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${kuoppala_package_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

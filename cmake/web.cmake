@@ -32,11 +32,10 @@ set(web_link_options
 foreach(program kuoppa vallimo)
   set_target_properties(${program} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
   target_link_options(${program} PRIVATE ${web_link_options})
-  target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/src/upload_check_browser.cpp)
   configure_file(${CMAKE_SOURCE_DIR}/web/program.html.in ${site}/${program}.html @ONLY)
 endforeach()
 # The course checker as a worker module, and the page scripts that run it from the file list.
-add_subdirectory(${CMAKE_SOURCE_DIR}/tools/course_checker ${CMAKE_BINARY_DIR}/course_checker)
+set_target_properties(tarkistin PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
 foreach(page index.html storage.js site.js site.css offline.js manifest.webmanifest checker.js
              checker_worker.js touch.js touch.css)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${site}/${page} COPYONLY)

@@ -7,8 +7,8 @@
 #include "fuzz_support.h"
 #include "platform/cp437.h"
 #include "screen/path_language.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using fuzzing::check;

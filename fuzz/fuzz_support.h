@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/headless_device.h"
+#include "backends/headless/headless_device.h"
 #include "platform/key_strokes.h"
 #include "platform/program_exit.h"
 

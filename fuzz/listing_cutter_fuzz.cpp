@@ -8,11 +8,12 @@
 #include <filesystem>
 
 #include "editor/course_list_editor.h"
+#include "files/file_access.h"
+#include "files/test_switches.h"
 #include "fuzz_support.h"
 #include "platform/program_exit.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using fuzzing::check;
@@ -36,7 +37,7 @@ std::size_t line_count(const fs::path& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static HeadlessDevice* device = [] {
         fuzzing::enter_scratch_directory("listing-cutter");
-        inject_fault("create", listing_file, error::path_file_access_error);
+        inject_fault(FileOperation::create, listing_file, error::path_file_access_error);
         return make_headless_device(HeadlessOptions{}).release();
     }();
     static Screen* screen = [] {

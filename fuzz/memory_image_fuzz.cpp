@@ -11,12 +11,12 @@
 #include "course/course_image.h"
 #include "editor/course_files.h"
 #include "editor/editor_state.h"
+#include "files/file_access.h"
+#include "files/memory_image.h"
 #include "fuzz_support.h"
 #include "screen/block_image.h"
-#include "screen/file_access.h"
-#include "screen/memory_image.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using fuzzing::check;

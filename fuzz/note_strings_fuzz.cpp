@@ -1,8 +1,8 @@
 // Note strings of any content: a string either plays and returns once its notes have sounded,
 // or fails with error 5 before a single note is queued; the note length stays in 1-64.
 #include "fuzz_support.h"
-#include "screen/run_error.h"
-#include "screen/sound.h"
+#include "services/sound.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using fuzzing::check;

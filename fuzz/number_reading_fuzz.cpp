@@ -15,13 +15,13 @@
 
 #include "course/text_file.h"
 #include "editor/tools.h"
+#include "files/file_access.h"
 #include "fuzz_support.h"
 #include "game/stages.h"
-#include "screen/command_line.h"
-#include "screen/file_access.h"
-#include "screen/number_reading.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/command_line.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using fuzzing::check;

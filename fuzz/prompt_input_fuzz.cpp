@@ -8,8 +8,8 @@
 #include "fuzz_support.h"
 #include "screen/console.h"
 #include "screen/input_line.h"
-#include "screen/number_reading.h"
 #include "screen/surface.h"
+#include "system/number_reading.h"
 
 using namespace kuoppala;
 using fuzzing::check;

@@ -6,7 +6,7 @@
 #include "course/course_list.h"
 #include "course/text_file.h"
 #include "fuzz_support.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using fuzzing::check;

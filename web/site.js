@@ -168,7 +168,7 @@
 
   // What the programs would meet reading an uploaded course half, in Finnish, or null: the
   // half is written to a scratch folder and read there by the program's own code
-  // (src/upload_check_browser.cpp, which names the same file).
+  // (src/programs/upload_check_browser.cpp, which names the same file).
   const courseProblems = {
     54: 'ei ole radan kuvatiedosto tai on väärän pituinen',
     5: 'kuva ei sovi radan paikalle',

@@ -301,7 +301,7 @@
   const touchDevice = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
   if (params.get('keys') === '1' || touchDevice) showPanel();
 
-  // The program tells what its screen asks for (src/platform/sdl/host_browser.cpp).
+  // The program tells what its screen asks for (src/backends/sdl/host_browser.cpp).
   const screenHook = (graphics, readingLine) =>
     showSet(readingLine ? 'type' : graphics ? 'aim' : 'text');
   if (window.Module) window.Module.kuoppalaScreen = screenHook;

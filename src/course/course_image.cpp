@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "screen/file_access.h"
-#include "screen/memory_image.h"
-#include "screen/run_error.h"
+#include "files/file_access.h"
+#include "files/memory_image.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

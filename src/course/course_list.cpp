@@ -3,7 +3,7 @@
 #include "course/course_list.h"
 
 #include "course/text_file.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

@@ -4,9 +4,9 @@
 
 #include <span>
 
-#include "screen/file_access.h"
-#include "screen/number_reading.h"
-#include "screen/run_error.h"
+#include "files/file_access.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

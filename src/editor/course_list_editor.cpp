@@ -8,12 +8,12 @@
 #include "course/text_file.h"
 #include "editor/command_loop.h"
 #include "editor/tools.h"
+#include "files/file_access.h"
 #include "platform/cp437.h"
-#include "screen/command_interpreter.h"
 #include "screen/console.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "services/command_interpreter.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

@@ -3,8 +3,8 @@
 #include "editor/kirj.h"
 
 #include "platform/cp437.h"
-#include "screen/number_format.h"
 #include "screen/path_language.h"
+#include "system/number_format.h"
 
 namespace kuoppala {
 

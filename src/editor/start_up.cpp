@@ -12,9 +12,9 @@
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "screen/console.h"
-#include "screen/random.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "services/random.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

@@ -5,8 +5,8 @@
 #include "editor/tools.h"
 #include "platform/cp437.h"
 #include "screen/console.h"
-#include "screen/number_reading.h"
-#include "screen/run_error.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

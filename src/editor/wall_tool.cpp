@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "editor/tools.h"
-#include "screen/sound.h"
 #include "screen/surface.h"
+#include "services/sound.h"
 
 namespace kuoppala {
 

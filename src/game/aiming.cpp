@@ -10,8 +10,8 @@
 #include "game/maus.h"
 #include "game/stages.h"
 #include "screen/console.h"
-#include "screen/sound.h"
 #include "screen/surface.h"
+#include "services/sound.h"
 
 namespace kuoppala {
 

@@ -7,8 +7,8 @@
 #include "course/terrain.h"
 #include "game/ball.h"
 #include "game/stages.h"
-#include "screen/sound.h"
 #include "screen/surface.h"
+#include "services/sound.h"
 
 namespace kuoppala {
 

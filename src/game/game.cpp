@@ -4,7 +4,7 @@
 #include <new>
 
 #include "game/stages.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

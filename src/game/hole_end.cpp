@@ -10,11 +10,11 @@
 #include "game/statistics.h"
 #include "platform/cp437.h"
 #include "screen/block_image.h"
-#include "screen/command_interpreter.h"
 #include "screen/console.h"
-#include "screen/random.h"
-#include "screen/sound.h"
 #include "screen/surface.h"
+#include "services/command_interpreter.h"
+#include "services/random.h"
+#include "services/sound.h"
 
 namespace kuoppala {
 

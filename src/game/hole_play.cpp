@@ -1,14 +1,14 @@
 // Turn start and stroke start: the opening screen before the first turn, the course loaded
 // and laid out with its separators, the ball at the start, and the status panel with its values.
 #include "course/course_image.h"
+#include "files/memory_image.h"
 #include "game/ball.h"
 #include "game/maus.h"
 #include "game/stages.h"
 #include "screen/block_image.h"
 #include "screen/console.h"
-#include "screen/memory_image.h"
-#include "screen/random.h"
 #include "screen/surface.h"
+#include "services/random.h"
 
 namespace kuoppala {
 

@@ -11,10 +11,10 @@
 #include "game/statistics.h"
 #include "platform/cp437.h"
 #include "screen/console.h"
-#include "screen/number_reading.h"
-#include "screen/random.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "services/random.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "screen/number_format.h"
+#include "system/number_format.h"
 
 namespace kuoppala {
 

@@ -1,6 +1,6 @@
 // Turning a Frame into pictures: colour indices for shots (graphics 640x480; character screen
-// 640x400 with 8x16 cells) and RGB for presenting, with the mouse cursor and text cursor that
-// only presentation adds.
+// 640x400 with 8x16 cells), RGB for presenting, with the mouse cursor and text cursor that only
+// presentation adds, and the screen's text. Pure code; the backends write the shots.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -43,19 +43,11 @@ inline int pointer_top(const MouseState& mouse) {
     return mouse.y - (mouse.shape_set ? mouse.hot_y : 0);
 }
 
-// Shots: ".png" an 8-bit indexed PNG of render_indexed with the 16-colour palette; ".txt" the
-// character grid as UTF-8 lines. Throws std::runtime_error when the file cannot be written.
-void write_shot(const Frame& frame, const std::string& path);
-
-// A shot a script asks for: a shot only watches the program, so one that cannot be written is
-// reported on standard error and the program goes on as it would without it.
-void write_script_shot(const Frame& frame, const std::string& path);
+// Every text row of the screen (25 of the character screen, 30 of the graphics screen's text),
+// UTF-8, each right-trimmed: the text shot.
+std::string text_shot(const Frame& frame);
 
 // The character screen's text rows up to the last non-blank one, UTF-8, each right-trimmed.
 std::string character_screen_text(const Frame& frame);
-
-// What every device does when the program ends: a program that ends on the character screen
-// leaves that screen's text on standard output; a graphics screen leaves nothing.
-void print_final_text_screen(const Frame& frame);
 
 }  // namespace kuoppala

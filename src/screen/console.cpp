@@ -12,8 +12,8 @@
 
 #include "platform/font8x16.h"
 #include "screen/input_line.h"
-#include "screen/number_format.h"
-#include "screen/run_error.h"
+#include "system/number_format.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/cp437.h"
-#include "screen/number_reading.h"
+#include "system/number_reading.h"
 
 namespace kuoppala {
 

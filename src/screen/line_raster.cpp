@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

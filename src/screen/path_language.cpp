@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "platform/cp437.h"
-#include "screen/number_reading.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "screen/number_reading.h"
-#include "screen/run_error.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 

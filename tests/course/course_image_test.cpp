@@ -5,10 +5,10 @@
 #include <memory>
 #include <random>
 
-#include "screen/run_error.h"
 #include "screen/surface.h"
 #include "support/temp_directory.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/run_error.h"
 #include "support/temp_directory.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

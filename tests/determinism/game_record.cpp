@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_device.h"
 #include "course/course_list.h"
 #include "game/ball.h"
 #include "game/game.h"
 #include "game/stages.h"
 #include "platform/frame_render.h"
-#include "platform/headless/headless_device.h"
 #include "platform/program_exit.h"
 #include "platform/script.h"
-#include "screen/run_error.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 

@@ -9,8 +9,9 @@
 #include <set>
 
 #include "e2e/editor_scripts/editor_e2e.h"
+#include "files/file_access.h"
+#include "files/test_switches.h"
 #include "game_e2e_support.h"
-#include "screen/file_access.h"
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "course/course_image.h"
+#include "files/memory_image.h"
 #include "screen/block_image.h"
-#include "screen/memory_image.h"
 #include "screen/surface.h"
 
 namespace fs = std::filesystem;

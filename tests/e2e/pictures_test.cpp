@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "files/memory_image.h"
 #include "platform/font8x16.h"
 #include "screen/block_image.h"
 #include "screen/console.h"
-#include "screen/memory_image.h"
 #include "screen/surface.h"
 
 namespace fs = std::filesystem;

@@ -18,10 +18,10 @@
 
 #include "course/course_image.h"
 #include "e2e/editor_scripts/editor_e2e.h"
+#include "files/file_journal.h"
 #include "game_e2e_support.h"
-#include "screen/file_journal.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 namespace fs = std::filesystem;
 using kuoppala::journal::Entry;

@@ -10,8 +10,8 @@
 
 #include "editor/course_files.h"
 #include "editor_fixture.h"
-#include "screen/random.h"
-#include "screen/run_error.h"
+#include "services/random.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

@@ -8,8 +8,8 @@
 #include "game/ball.h"
 #include "game/stages.h"
 #include "game_support.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using game_test::Game;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "course/course_image.h"
+#include "files/memory_image.h"
 #include "game/ball.h"
 #include "screen/block_image.h"
-#include "screen/memory_image.h"
 #include "screen/surface.h"
 #include "support/test_screen.h"
 

@@ -3,15 +3,16 @@
 #include <map>
 #include <sstream>
 
+#include "files/file_access.h"
+#include "files/test_switches.h"
 #include "game/stages.h"
 #include "game_support.h"
 #include "platform/frame_render.h"
 #include "platform/program_exit.h"
 #include "screen/console.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using game_test::Game;
@@ -233,7 +234,7 @@ TEST(HoleEnd, statistics_that_cannot_be_written_fail_with_their_error) {
     InTempDir dir;
     Game game("type Voittaja\nkey Enter");
     set_up_turn(game, 1, 1, 1, 1);
-    inject_fault("append", "tilasto", error::disk_full);
+    inject_fault(FileOperation::append, "tilasto", error::disk_full);
     try {
         end_round(game.s(), game.g());
         ADD_FAILURE() << "no error";

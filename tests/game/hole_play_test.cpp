@@ -3,13 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_access.h"
 #include "game/stages.h"
 #include "game_support.h"
 #include "screen/console.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using game_test::Game;

@@ -6,12 +6,13 @@
 #include <set>
 #include <sstream>
 
+#include "files/file_access.h"
+#include "files/test_switches.h"
 #include "game/stages.h"
 #include "game_support.h"
 #include "platform/frame_render.h"
-#include "screen/file_access.h"
-#include "screen/run_error.h"
 #include "support/error_of.h"
+#include "system/run_error.h"
 
 using namespace kuoppala;
 using game_test::Game;
@@ -223,7 +224,7 @@ TEST(StartUp, clearing_the_statistics_that_fails_keeps_the_old_file) {
     InTempDir dir;
     write_text("tilasto.dat", "old records\r\n");
     Game game("key k");
-    inject_fault("write", "tilasto", error::disk_full, 10);
+    inject_fault(FileOperation::write, "tilasto", error::disk_full, 10);
     EXPECT_EQ(error_of([&] { clear_statistics(game.s()); }), error::disk_full);
     clear_faults();
     EXPECT_EQ(read_text("tilasto.dat"), "old records\r\n");

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "screen/run_error.h"
 #include "screen/surface.h"
 #include "support/error_of.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

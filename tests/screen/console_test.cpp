@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/headless/headless_device.h"
 #include "platform/font8x16.h"
-#include "platform/headless/headless_device.h"
 #include "platform/program_exit.h"
-#include "screen/run_error.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

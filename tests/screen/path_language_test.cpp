@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "screen/path_language.h"
-#include "screen/run_error.h"
 #include "support/error_of.h"
 #include "support/test_screen.h"
+#include "system/run_error.h"
 
 namespace kuoppala {
 namespace {

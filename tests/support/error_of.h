@@ -1,7 +1,7 @@
 // The error number of a failing operation, for tests of the run errors that the screen
 // services, the course files and the game raise; builds on RunError alone.
 #pragma once
-#include "screen/run_error.h"
+#include "system/run_error.h"
 
 namespace kuoppala::testing {
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/file_access.h"
+#include "files/file_access.h"
+#include "files/test_switches.h"
 #include "support/error_of.h"
 #include "support/files.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/headless/headless_device.h"
 #include "platform/device.h"
 #include "platform/frame.h"
-#include "platform/headless/headless_device.h"
 #include "platform/key_strokes.h"
 #include "platform/script.h"
 #include "screen/screen.h"

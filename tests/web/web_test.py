@@ -16,7 +16,9 @@ import tempfile
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The Chromium driver is a tool of its own (tools/web/), which the screenshots use too.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 from browser import Browser, Site  # noqa: E402
 
 SITE = None

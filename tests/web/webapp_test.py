@@ -18,7 +18,9 @@ import unittest
 import urllib.error
 import urllib.request
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The Chromium driver is a tool of its own (tools/web/), which the screenshots use too.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import web_test  # noqa: E402
 from browser import Browser, ServedSite  # noqa: E402
 from web_test import differing_pixels, folder_file, native_shot, upload  # noqa: E402

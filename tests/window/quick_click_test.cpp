@@ -9,11 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "backends/sdl/sdl_device.h"
 #include "game/maus.h"
 #include "game/stages.h"
-#include "platform/sdl/sdl_device.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
+#include "support/sdl_dummy.h"
 
 namespace kuoppala {
 namespace {
@@ -21,13 +22,9 @@ namespace {
 // A screen on the real window's device; the script is what ends a loop that missed a click.
 struct WindowGame {
     explicit WindowGame(const std::string& script_text) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SdlOptions options;
-        options.title = "clicks";
-        options.scale = 1;
+        testing::use_sdl_dummy_drivers();
+        SdlOptions options = testing::dummy_window_options("clicks", script_text);
         options.hold_final_text_screen = false;
-        options.script = parse_script(script_text);
         device = make_sdl_device(options);
         screen = std::make_unique<Screen>();
         screen->device = device.get();

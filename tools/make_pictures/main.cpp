@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "files/memory_image.h"
 #include "icon.h"
 #include "pictures.h"
 #include "preview.h"
 #include "screen/block_image.h"
-#include "screen/memory_image.h"
-#include "screen/run_error.h"
 #include "screen/surface.h"
+#include "system/run_error.h"
 
 namespace fs = std::filesystem;
 using namespace kuoppala;

@@ -4,10 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "backends/shots.h"
+#include "files/memory_image.h"
 #include "platform/frame_render.h"
 #include "screen/block_image.h"
 #include "screen/console.h"
-#include "screen/memory_image.h"
 #include "screen/surface.h"
 
 namespace kuoppala::pictures {

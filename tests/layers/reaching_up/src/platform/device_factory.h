@@ -1,2 +1,0 @@
-#pragma once
-#include <png.h>  // a backend file: no fault
