@@ -36,7 +36,12 @@ passed=0
 failed=0
 check() {  # check DESCRIPTION COMMAND...
     local what=$1; shift
-    if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what" >&2; failed=$((failed + 1)); fi
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $what (the window is at $(geometry))" >&2
+        failed=$((failed + 1))
+    fi
 }
 geometry() {  # the game window's place and size: X,Y WxH
     xdotool getwindowgeometry "$window" | awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p, g }'
@@ -55,6 +60,13 @@ start_game() {  # start_game [ENVIRONMENT...]: the game, kept waiting at its fir
     sleep 1
     window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1)
 }
+settles_at() {  # settles_at X,Y WxH: the window reaches that place and size within 10 s
+    for _ in $(seq 100); do
+        [ "$(geometry)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 stop_game() {
     kill "$game" 2>/dev/null || true
     wait "$game" 2>/dev/null || true
@@ -65,19 +77,15 @@ start_game
 windowed=$(geometry)
 check "the window opens at the double size, centred ($windowed)" [ "$windowed" = "0,32 1280x960" ]
 xdotool key --window "$window" F11
-sleep 0.5
-check "F11 covers the screen with the window ($(geometry))" [ "$(geometry)" = "0,0 1280x1024" ]
+check "F11 covers the screen with the window" settles_at "0,0 1280x1024"
 xdotool key --window "$window" F11
-sleep 0.5
-check "a second F11 gives the window back ($(geometry))" [ "$(geometry)" = "$windowed" ]
+check "a second F11 gives the window back" settles_at "$windowed"
 stop_game
 
 start_game KUOPPALA_FULLSCREEN=1
-check "started fullscreen, the window covers the screen ($(geometry))" \
-    [ "$(geometry)" = "0,0 1280x1024" ]
+check "started fullscreen, the window covers the screen" settles_at "0,0 1280x1024"
 xdotool key --window "$window" F11
-sleep 0.5
-check "F11 then opens the window at its size ($(geometry))" [ "$(geometry)" = "$windowed" ]
+check "F11 then opens the window at its size" settles_at "$windowed"
 stop_game
 
 echo "$passed passed, $failed failed"
