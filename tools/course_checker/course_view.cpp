@@ -97,7 +97,7 @@ std::vector<std::uint8_t> clearance_map(const std::vector<Response>& responses) 
         const int step_x = quarter & 1 ? -1 : 1, step_y = quarter & 2 ? -1 : 1;
         auto at = [&](int x, int y) -> int {
             if (x < 0 || x >= w || y < 0 || y >= h) return 0;
-            return d[(std::size_t(y) * w + x) * 4 + quarter];
+            return d[std::size_t(quarter) * responses.size() + std::size_t(y) * w + x];
         };
         for (int j = 0; j < h; ++j) {
             const int y = step_y > 0 ? h - 1 - j : j;
@@ -106,7 +106,8 @@ std::vector<std::uint8_t> clearance_map(const std::vector<Response>& responses) 
                 if (!free[std::size_t(y) * w + x]) continue;
                 const int least =
                     std::min({at(x + step_x, y), at(x, y + step_y), at(x + step_x, y + step_y)});
-                d[(std::size_t(y) * w + x) * 4 + quarter] = std::uint8_t(std::min(255, least + 1));
+                d[std::size_t(quarter) * responses.size() + std::size_t(y) * w + x] =
+                    std::uint8_t(std::min(255, least + 1));
             }
         }
     }

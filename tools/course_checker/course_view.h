@@ -47,6 +47,8 @@ struct CourseView {
     // The response at (px, py) for px -2..640, py -2..348.
     static constexpr int response_map_width = 643;
     static constexpr int response_map_height = 351;
+    static constexpr std::size_t response_map_size =
+        std::size_t(response_map_width) * response_map_height;
     std::vector<Response> responses;
 
     Response response_at(int px, int py) const {
@@ -55,7 +57,8 @@ struct CourseView {
     // For every position of the response map and each quarter the ball may move into
     // (quarter = (dx < 0) + 2 (dy < 0)): the side of the largest square of positions reaching
     // from it into that quarter where the ball does nothing but roll on and the edge tests
-    // cannot fail (x 2-635, y 2-348); at most 255. Four bytes a position, one per quarter.
+    // cannot fail (x 2-635, y 2-348); at most 255. One byte a position in each quarter's
+    // own map, one after the other, so that a ball moving one way reads only its quarter's.
     std::vector<std::uint8_t> clearance;
 
     // 0 for a position outside those limits.
@@ -63,7 +66,7 @@ struct CourseView {
         if (!(x >= 2 && x < 636 && y >= 2 && y < 349)) return 0;
         const std::size_t at =
             std::size_t(int(y) + 2) * response_map_width + std::size_t(int(x) + 2);
-        return clearance[at * 4 + std::size_t(quarter)];
+        return clearance[std::size_t(quarter) * response_map_size + at];
     }
     int hole_at(int x, int y) const { return hole_label[std::size_t(y) * 640 + x] - 1; }
     int water_at(int x, int y) const { return water_label[std::size_t(y) * 640 + x] - 1; }
