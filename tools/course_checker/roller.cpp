@@ -67,6 +67,31 @@ constexpr int ran_out = -1;
     return int(view.response_at(px, py));
 }
 
+// The same step read on the reach map of the ball's quarter: its clearance where it only rolls
+// on, else reach_response + the response, or `reached_edge` with the edge it crossed.
+constexpr int reached_edge = 256;
+
+[[gnu::always_inline]] inline int step_reach(Ball& ball, const CourseView& view,
+                                             std::vector<TrackPoint>* track, Edge& edge) {
+    const int quarter = (ball.sign_x < 0 ? 1 : 0) + (ball.sign_y < 0 ? 2 : 0);
+    const std::uint8_t* reach = view.reach_map(quarter);
+    ball.x = ball.x + ball.sign_x * ball.step_x[ball.i];
+    ball.y = ball.y + ball.sign_y * ball.step_y[ball.i];
+    ++ball.i;
+    if (track) track->push_back({ball.x, ball.y});
+    if (!(ball.x >= 2 && ball.x <= 636 && ball.y >= 2)) [[unlikely]] {
+        edge = capture_leaves_screen(ball.x, ball.y);
+        if (edge != Edge::none) return reached_edge;
+    }
+    const int px = int(ball.x);
+    const int py = int(ball.y);
+    if (py > 348) [[unlikely]] {
+        edge = Edge::bottom;
+        return reached_edge;
+    }
+    return reach[(py + 2) * CourseView::response_map_width + px + 2];
+}
+
 // Applies the response R, then takes steps while the same response comes back: beside a wall
 // it often does so step after step (a ball sliding along a wall, or turned back and forth in
 // one place), and a run of one response is cheaper without the general dispatch. Returns what
@@ -115,15 +140,17 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
               std::copysign(1.0f, steps.dy), 0};
     const int count = int(steps.along_dx.size());
     Edge edge = Edge::none;
+    auto quarter = [&] { return (ball.sign_x < 0 ? 1 : 0) + (ball.sign_y < 0 ? 2 : 0); };
+    // What the ball's position allows: its clearance, or reach_response + a response.
+    int reach = view.clearance_at(x, y, quarter());
     while (ball.i < count) {
         // The square of side c (the clearance) reaching from the ball's cell into the quarter
         // it moves towards lets it roll on everywhere, so it may move c - 1 pixels along
         // either axis unasked; the steps only shrink, so k steps move it at most k times the
         // next one. An eighth of a pixel is kept for the rounding of the sums (each at most
         // 2^-15 on this screen, 2600 steps at most).
-        const int quarter = (ball.sign_x < 0 ? 1 : 0) + (ball.sign_y < 0 ? 2 : 0);
-        const float budget = float(view.clearance_at(ball.x, ball.y, quarter)) - 1.125f;
-        if (budget > 0 && !track) {
+        if (reach >= 2 && !track) {
+            const float budget = float(reach) - 1.125f;
             const int i = ball.i;
             const float next = std::max(ball.step_x[i], ball.step_y[i]);
             const int free_steps =
@@ -137,15 +164,17 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
                 ball.x = fx;
                 ball.y = fy;
                 ball.i = i + free_steps;
+                // The next step is read anyway; it tells the clearance from there.
+                reach = 0;
                 continue;
             }
         }
-        int outcome = step(ball, view, track, edge);
-        // The responses, until a step rolls on (or the roll ends): a position where the ball
-        // only rolls on was checked before any free run starts from it.
-        while (outcome != int(Response::roll_on)) {
-            switch (outcome) {
-                case escaped:
+        reach = step_reach(ball, view, track, edge);
+        // The responses, until a step rolls on (or the roll ends).
+        while (reach >= CourseView::reach_response) {
+            int outcome = 0;
+            switch (reach - CourseView::reach_response) {
+                case reached_edge - CourseView::reach_response:
                     return {ball.x, ball.y, StrokeEnd::escaped, edge, -1};
                 case int(Response::holed):
                     return {ball.x, ball.y, StrokeEnd::holed, Edge::none,
@@ -170,6 +199,10 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
                     break;
             }
             if (outcome == ran_out) return {ball.x, ball.y, StrokeEnd::stopped, Edge::none, -1};
+            if (outcome == escaped) return {ball.x, ball.y, StrokeEnd::escaped, edge, -1};
+            reach = outcome == int(Response::roll_on)
+                        ? view.clearance_at(ball.x, ball.y, quarter())
+                        : CourseView::reach_response + outcome;
         }
     }
     return {ball.x, ball.y, StrokeEnd::stopped, Edge::none, -1};
