@@ -36,14 +36,14 @@ struct Ball {
     int i = 0;
 };
 
-// What a step may come to beside the responses: the ball left the screen; and the end of the
-// steps in a run of responses.
-constexpr int escaped = 8;
+// What a step may come to beside what its map tells: the ball left the screen; and the end of
+// the steps in a run of responses.
+constexpr int escaped = 256;
 constexpr int ran_out = -1;
 
-// One step as the game takes it; the response at the ball's new position, or `escaped` with
-// the edge it crossed.
-[[gnu::always_inline]] inline int step(Ball& ball, const CourseView& view,
+// One step as the game takes it and what `map` (laid out as the response map) holds at the
+// ball's new position, or `escaped` with the edge it crossed.
+[[gnu::always_inline]] inline int step(Ball& ball, const std::uint8_t* map,
                                        std::vector<TrackPoint>* track, Edge& edge) {
     ball.x = ball.x + ball.sign_x * ball.step_x[ball.i];
     ball.y = ball.y + ball.sign_y * ball.step_y[ball.i];
@@ -64,41 +64,24 @@ constexpr int ran_out = -1;
         edge = Edge::bottom;
         return escaped;
     }
-    return int(view.response_at(px, py));
+    return map[(py + 2) * CourseView::response_map_width + px + 2];
 }
 
-// The same step read on the reach map of the ball's quarter: its clearance where it only rolls
-// on, else reach_response + the response, or `reached_edge` with the edge it crossed.
-constexpr int reached_edge = 256;
+constexpr int min_run_clearance = 8;
 
-[[gnu::always_inline]] inline int step_reach(Ball& ball, const CourseView& view,
-                                             std::vector<TrackPoint>* track, Edge& edge) {
-    const int quarter = (ball.sign_x < 0 ? 1 : 0) + (ball.sign_y < 0 ? 2 : 0);
-    const std::uint8_t* reach = view.reach_map(quarter);
-    ball.x = ball.x + ball.sign_x * ball.step_x[ball.i];
-    ball.y = ball.y + ball.sign_y * ball.step_y[ball.i];
-    ++ball.i;
-    if (track) track->push_back({ball.x, ball.y});
-    if (!(ball.x >= 2 && ball.x <= 636 && ball.y >= 2)) [[unlikely]] {
-        edge = capture_leaves_screen(ball.x, ball.y);
-        if (edge != Edge::none) return reached_edge;
-    }
-    const int px = int(ball.x);
-    const int py = int(ball.y);
-    if (py > 348) [[unlikely]] {
-        edge = Edge::bottom;
-        return reached_edge;
-    }
-    return reach[(py + 2) * CourseView::response_map_width + px + 2];
+int quarter_of(const Ball& ball) {
+    return (ball.sign_x < 0 ? 1 : 0) + (ball.sign_y < 0 ? 2 : 0);
 }
 
 // Applies the response R, then takes steps while the same response comes back: beside a wall
 // it often does so step after step (a ball sliding along a wall, or turned back and forth in
-// one place), and a run of one response is cheaper without the general dispatch. Returns what
-// the first step with another response came to, or `ran_out`.
+// one place), and a run of one response is cheaper without the general dispatch. Returns the
+// response of the first step with another, `escaped` or `ran_out`.
 template <Response R>
 int repeat(Ball& ball, int count, const CourseView& view, std::vector<TrackPoint>* track,
            Edge& edge) {
+    static_assert(sizeof(Response) == 1);
+    const auto* responses = reinterpret_cast<const std::uint8_t*>(view.responses.data());
     for (;;) {
         if constexpr (R == Response::swap || R == Response::swap_negated) {
             std::swap(ball.step_x, ball.step_y);
@@ -111,7 +94,7 @@ int repeat(Ball& ball, int count, const CourseView& view, std::vector<TrackPoint
                       R == Response::negate_both)
             ball.sign_y = -ball.sign_y;
         if (ball.i >= count) return ran_out;
-        const int outcome = step(ball, view, track, edge);
+        const int outcome = step(ball, responses, track, edge);
         if (outcome != int(R)) return outcome;
     }
 }
@@ -140,16 +123,16 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
               std::copysign(1.0f, steps.dy), 0};
     const int count = int(steps.along_dx.size());
     Edge edge = Edge::none;
-    auto quarter = [&] { return (ball.sign_x < 0 ? 1 : 0) + (ball.sign_y < 0 ? 2 : 0); };
     // What the ball's position allows: its clearance, or reach_response + a response.
-    int reach = view.clearance_at(x, y, quarter());
+    int reach = view.clearance_at(x, y, quarter_of(ball));
     while (ball.i < count) {
         // The square of side c (the clearance) reaching from the ball's cell into the quarter
         // it moves towards lets it roll on everywhere, so it may move c - 1 pixels along
         // either axis unasked; the steps only shrink, so k steps move it at most k times the
         // next one. An eighth of a pixel is kept for the rounding of the sums (each at most
-        // 2^-15 on this screen, 2600 steps at most).
-        if (reach >= 2 && !track) {
+        // 2^-15 on this screen, 2600 steps at most). From a smaller square a run would be a
+        // few steps, which cost less read one by one than counted out.
+        if (reach >= min_run_clearance && !track) {
             const float budget = float(reach) - 1.125f;
             const int i = ball.i;
             const float next = std::max(ball.step_x[i], ball.step_y[i]);
@@ -169,12 +152,12 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
                 continue;
             }
         }
-        reach = step_reach(ball, view, track, edge);
+        reach = step(ball, view.reach_map(quarter_of(ball)), track, edge);
         // The responses, until a step rolls on (or the roll ends).
         while (reach >= CourseView::reach_response) {
             int outcome = 0;
             switch (reach - CourseView::reach_response) {
-                case reached_edge - CourseView::reach_response:
+                case escaped - CourseView::reach_response:
                     return {ball.x, ball.y, StrokeEnd::escaped, edge, -1};
                 case int(Response::holed):
                     return {ball.x, ball.y, StrokeEnd::holed, Edge::none,
@@ -201,7 +184,7 @@ StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSt
             if (outcome == ran_out) return {ball.x, ball.y, StrokeEnd::stopped, Edge::none, -1};
             if (outcome == escaped) return {ball.x, ball.y, StrokeEnd::escaped, edge, -1};
             reach = outcome == int(Response::roll_on)
-                        ? view.clearance_at(ball.x, ball.y, quarter())
+                        ? view.clearance_at(ball.x, ball.y, quarter_of(ball))
                         : CourseView::reach_response + outcome;
         }
     }
