@@ -119,13 +119,13 @@ void make_stroke_steps(float aim_angle, float power, StrokeSteps& steps) {
 
 StrokeResult roll_steps(const CourseView& view, float x, float y, const StrokeSteps& steps,
                         std::vector<TrackPoint>* track) {
-    Ball ball{x,
-              y,
-              steps.along_dx.data(),
-              steps.along_dy.data(),
-              std::copysign(1.0f, steps.dx),
-              std::copysign(1.0f, steps.dy),
-              0};
+    Ball ball;
+    ball.x = x;
+    ball.y = y;
+    ball.step_x = steps.along_dx.data();
+    ball.step_y = steps.along_dy.data();
+    ball.sign_x = std::copysign(1.0f, steps.dx);
+    ball.sign_y = std::copysign(1.0f, steps.dy);
     const int count = int(steps.along_dx.size());
     Edge edge = Edge::none;
     // What the ball's position allows: its clearance, or reach_response + a response.
