@@ -79,9 +79,10 @@ Response direction_change(float dx, float dy) {
 
 // For every position and each of the four quarters the ball may move into (the signs of its
 // direction, quarter = (dx < 0) + 2 (dy < 0)): the side of the largest square of free positions
-// with its corner there reaching into that quarter, capped at 255. One pass per quarter, each
-// position taking one more than the least of its three neighbours in that quarter.
-std::vector<std::uint8_t> clearance_map(const std::vector<Response>& responses) {
+// with its corner there reaching into that quarter, capped below reach_response, or the
+// response where there is one. One pass per quarter, each free position taking one more than
+// the least of its three neighbours in that quarter.
+std::vector<std::uint8_t> reach_map(const std::vector<Response>& responses) {
     constexpr int w = CourseView::response_map_width;
     constexpr int h = CourseView::response_map_height;
     std::vector<bool> free(responses.size());
@@ -97,7 +98,7 @@ std::vector<std::uint8_t> clearance_map(const std::vector<Response>& responses) 
         const int step_x = quarter & 1 ? -1 : 1, step_y = quarter & 2 ? -1 : 1;
         auto at = [&](int x, int y) -> int {
             if (x < 0 || x >= w || y < 0 || y >= h) return 0;
-            return d[(std::size_t(y) * w + x) * 4 + quarter];
+            return d[std::size_t(quarter) * responses.size() + std::size_t(y) * w + x];
         };
         for (int j = 0; j < h; ++j) {
             const int y = step_y > 0 ? h - 1 - j : j;
@@ -106,10 +107,16 @@ std::vector<std::uint8_t> clearance_map(const std::vector<Response>& responses) 
                 if (!free[std::size_t(y) * w + x]) continue;
                 const int least =
                     std::min({at(x + step_x, y), at(x, y + step_y), at(x + step_x, y + step_y)});
-                d[(std::size_t(y) * w + x) * 4 + quarter] = std::uint8_t(std::min(255, least + 1));
+                d[std::size_t(quarter) * responses.size() + std::size_t(y) * w + x] =
+                    std::uint8_t(std::min(CourseView::reach_response - 1, least + 1));
             }
         }
     }
+    for (int quarter = 0; quarter < 4; ++quarter)
+        for (std::size_t at = 0; at < responses.size(); ++at)
+            if (responses[at] != Response::roll_on)
+                d[std::size_t(quarter) * responses.size() + at] =
+                    std::uint8_t(CourseView::reach_response + int(responses[at]));
     return d;
 }
 
@@ -162,7 +169,7 @@ CourseView make_course_view(std::string name, std::unique_ptr<Screen> screen) {
                 response;
         }
     }
-    view.clearance = clearance_map(view.responses);
+    view.reach = reach_map(view.responses);
     view.screen = std::move(screen);
     return view;
 }

@@ -47,23 +47,33 @@ struct CourseView {
     // The response at (px, py) for px -2..640, py -2..348.
     static constexpr int response_map_width = 643;
     static constexpr int response_map_height = 351;
+    static constexpr std::size_t response_map_size =
+        std::size_t(response_map_width) * response_map_height;
     std::vector<Response> responses;
 
     Response response_at(int px, int py) const {
         return responses[std::size_t(py + 2) * response_map_width + std::size_t(px + 2)];
     }
     // For every position of the response map and each quarter the ball may move into
-    // (quarter = (dx < 0) + 2 (dy < 0)): the side of the largest square of positions reaching
-    // from it into that quarter where the ball does nothing but roll on and the edge tests
-    // cannot fail (x 2-635, y 2-348); at most 255. Four bytes a position, one per quarter.
-    std::vector<std::uint8_t> clearance;
+    // (quarter = (dx < 0) + 2 (dy < 0)), what the ball may do from there. Where it only rolls
+    // on, the clearance: the side of the largest square of positions reaching from it into
+    // that quarter where the ball does nothing but roll on and the edge tests cannot fail
+    // (x 2-635, y 2-348), at most reach_response - 1 (0 where the edge tests may fail).
+    // Elsewhere reach_response + the response, so that one read after a step tells both what
+    // the terrain does and how far the ball may go next unasked. One byte a position in each
+    // quarter's own map, one after the other: a ball moving one way reads only its quarter's.
+    static constexpr int reach_response = 248;
+    std::vector<std::uint8_t> reach;
 
-    // 0 for a position outside those limits.
+    const std::uint8_t* reach_map(int quarter) const {
+        return reach.data() + std::size_t(quarter) * response_map_size;
+    }
+    // The clearance at (x, y); 0 for a position outside those limits or with a response.
     int clearance_at(float x, float y, int quarter) const {
         if (!(x >= 2 && x < 636 && y >= 2 && y < 349)) return 0;
-        const std::size_t at =
-            std::size_t(int(y) + 2) * response_map_width + std::size_t(int(x) + 2);
-        return clearance[at * 4 + std::size_t(quarter)];
+        const int at = (int(y) + 2) * response_map_width + int(x) + 2;
+        const int value = reach_map(quarter)[at];
+        return value < reach_response ? value : 0;
     }
     int hole_at(int x, int y) const { return hole_label[std::size_t(y) * 640 + x] - 1; }
     int water_at(int x, int y) const { return water_label[std::size_t(y) * 640 + x] - 1; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -151,6 +152,87 @@ TEST(CheckerRoll, every_stroke_ends_where_the_game_ends_it) {
     EXPECT_GT(water, 0);
     EXPECT_GT(walls_met, 20);
     EXPECT_GT(escaped, 0);  // walls that a ball can creep through, as the game's rules allow
+}
+
+// The longest run of steps on which the terrain gave one and the same response other than
+// rolling on, along a roll's track.
+int longest_wall_run(const CourseView& view, const std::vector<TrackPoint>& track) {
+    int longest = 0, run = 0;
+    Response last = Response::roll_on;
+    for (const TrackPoint& p : track) {
+        const Response r = view.response_at(int(p.x), int(p.y));
+        run = r != Response::roll_on && r == last ? run + 1 : 1;
+        if (r != Response::roll_on) longest = std::max(longest, run);
+        last = r;
+    }
+    return longest;
+}
+
+TEST(CheckerRoll, a_ball_sliding_along_a_wall_ends_where_the_game_ends_it) {
+    // Beside the straight walls and a 45-degree bank, strokes a little towards the wall: the
+    // ball is turned back at every step for hundreds of steps.
+    const CourseView view = view_of(draw_test_course);
+    struct Case {
+        float x, y;
+        float angles[4];
+    };
+    const Case cases[] = {
+        {300.5f, 32.5f, {5, 10, 170, 175}},    // below the top wall
+        {32.5f, 180.5f, {85, 95, 265, 275}},   // right of the left wall
+        {316.5f, 150.5f, {40, 50, 220, 230}},  // left of the bank up to the right
+        // Inside the bank down to the right, where the rules swap the components at every
+        // step, so that the ball creeps along within the wall.
+        {555.5f, 40.5f, {300, 330, 120, 150}},
+    };
+    int long_runs = 0;
+    for (const Case& c : cases) {
+        for (const float angle : c.angles) {
+            for (const float power : {3.0f, 10.0f, 20.0f}) {
+                SCOPED_TRACE(testing::Message() << "from (" << c.x << ", " << c.y << ") angle "
+                                                << angle << " power " << power);
+                const StrokeResult mine = roll_stroke(view, c.x, c.y, angle, power);
+                const GameRoll game = game_roll(draw_test_course, c.x, c.y, angle, power);
+                EXPECT_EQ(game.left_screen, mine.end == StrokeEnd::escaped);
+                if (mine.end != StrokeEnd::water) {
+                    EXPECT_EQ(mine.x, game.x);
+                    EXPECT_EQ(mine.y, game.y);
+                }
+                std::vector<TrackPoint> track;
+                roll_stroke(view, c.x, c.y, angle, power, &track);
+                if (longest_wall_run(view, track) >= 100) ++long_runs;
+            }
+        }
+    }
+    // Most of the strokes really slid along their wall.
+    EXPECT_GE(long_runs, 20);
+}
+
+TEST(CheckerRoll, the_steps_taken_unasked_end_every_stroke_where_asking_every_step_does) {
+    // With a track every step is asked; without, the ball runs free across open ground. Every
+    // direction and power from positions in the open, beside walls, in the corners and near
+    // the pond and the hole.
+    const CourseView view = view_of(draw_test_course);
+    const TrackPoint from[] = {
+        {79, 54},        {400.25f, 180.75f}, {150.5f, 310.5f}, {33.5f, 33.5f},   {606.5f, 336.5f},
+        {300.5f, 32.5f}, {555.5f, 40.5f},    {140.5f, 190.5f}, {445.5f, 250.5f}, {203.5f, 300.5f}};
+    int free_roll_steps = 0;
+    for (const TrackPoint p : from) {
+        for (int s = 0; s < strokes_per_position; ++s) {
+            const Stroke stroke = stroke_of_index(s);
+            std::vector<TrackPoint> track;
+            const StrokeResult asked =
+                roll_stroke(view, p.x, p.y, stroke.aim_angle, stroke.power, &track);
+            const StrokeResult unasked =
+                roll_stroke(view, p.x, p.y, stroke.aim_angle, stroke.power);
+            ASSERT_EQ(asked.end, unasked.end) << p.x << ", " << p.y << " stroke " << s;
+            ASSERT_EQ(asked.x, unasked.x) << p.x << ", " << p.y << " stroke " << s;
+            ASSERT_EQ(asked.y, unasked.y) << p.x << ", " << p.y << " stroke " << s;
+            ASSERT_EQ(asked.edge, unasked.edge);
+            ASSERT_EQ(asked.area, unasked.area);
+            free_roll_steps += int(track.size());
+        }
+    }
+    EXPECT_GT(free_roll_steps, 1000000);
 }
 
 TEST(CheckerRoll, half_pixel_positions_at_the_edges_end_as_in_the_game) {
