@@ -160,7 +160,9 @@ int run(int argc, char** argv) {
         if (seats == 0) seats = ask_seats();
         broker_storage.emplace(broker_url);
         broker_storage->ensure_stream();
-        const NewRoom room = create_room(*broker_storage, seats, command, clock_now(), files);
+        // The start clock: now, or the fixed one of KUOPPALA_CLOCK (scripts and tests).
+        const std::string clock = settings.clock.empty() ? clock_now() : settings.clock;
+        const NewRoom room = create_room(*broker_storage, seats, command, clock, files);
         std::cout << "Huone " << room.room << " on valmis. Lähetä kullekin pelaajalle oma linkkinsä:\n";
         for (int seat = 1; seat <= seats; ++seat)
             std::cout << "  paikka " << seat << ": "
@@ -196,7 +198,11 @@ int run(int argc, char** argv) {
     options.me = opened.me;
     options.start_time = parse_clock(log.start()->clock);
     options.sound_log_path = settings.sound_log;
-    if (const char* after = std::getenv("KUOPPALA_POISSA_S")) options.hand_over_after_s = std::atof(after);
+    // Test switches: how soon an absent player's turn is handed over, and a headless seat's
+    // script played in real time.
+    if (const char* after = std::getenv("KUOPPALA_HAND_OVER_S"))
+        options.hand_over_after_s = std::atof(after);
+    options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
         if (seated && !settings.input.empty())
             options.local_input = read_local_script(read_whole(settings.input));

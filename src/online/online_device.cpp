@@ -370,16 +370,26 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
         return;
     }
     const std::int64_t free_ns = next_free_time_ns();
-    if (options_.view) {
-        // A window: the owner's time is its real time since the moment began.
+    if (options_.view || options_.real_time) {
+        // In real time (a window): the owner's time is its real time since the moment began.
         const std::int64_t real_ns = moment_start_ns_ +
                                      std::chrono::duration_cast<std::chrono::nanoseconds>(
                                          Clock::now() - moment_start_real_)
                                          .count();
-        while (!captured_.empty()) {
-            if (!publish(Kind::input, std::max(real_ns, free_ns), {captured_.front()})) return;
-            captured_.pop_front();
-            last_input_real_ = Clock::now();
+        while (next_local_ < options_.local_input.size()) {
+            const LocalLine& line = options_.local_input[next_local_];
+            const std::int64_t due =
+                std::max(local_base_ns_, moment_start_ns_) + to_ns(line.delay_s);
+            if (due > real_ns) break;
+            captured_.push_back(line.line);
+            local_base_ns_ = due;
+            ++next_local_;
+        }
+        if (!captured_.empty()) {
+            if (publish(Kind::input, std::max(real_ns, free_ns), {captured_.front()})) {
+                captured_.pop_front();
+                last_input_real_ = Clock::now();
+            }
             return;
         }
         const bool just_typed = Clock::now() - last_input_real_ < std::chrono::milliseconds(500);
@@ -387,9 +397,8 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
                                       : need == Need::animation ? animation_mark_ns
                                                                 : idle_mark_ns;
         const std::int64_t last = std::max(log_.latest_time_ns(), last_published_ns_);
-        if (need != Need::input || wanted_ns >= 0) {
-            if (real_ns >= last + interval) publish(Kind::mark, real_ns, {});
-        }
+        // A blocking wait for input needs no marks: its clock jumps to the next event.
+        if (wanted_ns >= 0 && real_ns >= last + interval) publish(Kind::mark, real_ns, {});
         return;
     }
     // A headless seat: its script's next line when it is due, otherwise the time the game wants.

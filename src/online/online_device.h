@@ -45,6 +45,7 @@ struct OnlineOptions {
     LocalTime start_time;
     std::string sound_log_path;
     double hand_over_after_s = 120;  // seat 1 plays for a seat absent this long
+    bool real_time = false;  // a headless seat's script in real time, as a window's player plays
 };
 
 class OnlineDevice final : public Device {
