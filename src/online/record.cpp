@@ -180,7 +180,7 @@ std::string make_record(Kind kind, const std::string& room, int seat, std::uint6
                        std::to_string(seat) + ' ' + std::to_string(number) + ' ' +
                        std::to_string(time_ns);
     for (std::size_t i = 0; i < fields.size(); ++i)
-        body += ' ' + (is_text_field(kind, i) ? percent_encode(fields[i]) : fields[i]);
+        body += ' ' + (is_text_field(kind, i) ? '=' + percent_encode(fields[i]) : fields[i]);
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(body.data()),
                          body.size(), key.data());
@@ -211,7 +211,8 @@ std::optional<Record> parse_record(std::string_view text) {
     for (std::size_t i = 6; i < tokens.size(); ++i) {
         if (tokens[i].empty()) return std::nullopt;
         if (is_text_field(record.kind, i - 6)) {
-            const std::optional<std::string> decoded = percent_decode(tokens[i]);
+            if (tokens[i][0] != '=') return std::nullopt;
+            const std::optional<std::string> decoded = percent_decode(tokens[i].substr(1));
             if (!decoded) return std::nullopt;
             record.fields.push_back(*decoded);
         } else {

@@ -10,8 +10,9 @@
 //   kuoppala1 KIND ROOM SEAT N T FIELD...
 // ROOM is 32 lowercase hex digits (128 random bits); SEAT 1-9, the seat that signs; N the
 // seat's record number (1, 2, ... over all its log records; hash records number the hole);
-// T the game's virtual time in nanoseconds. Free text is percent-encoded (%XX, UTF-8), so no
-// token holds a space. Kinds and their fields:
+// T the game's virtual time in nanoseconds. A free-text field is '=' and the text
+// percent-encoded (%XX of its UTF-8 bytes; "=" alone is empty), so no token holds a space.
+// Kinds and their fields:
 //   start  BUILD CLOCK SEATS KEYS COMMAND FILES   (seat 1, N 1, T 0; signed by seat 1's invite key)
 //          KEYS: each seat's invite public key, base64url, comma-separated;
 //          CLOCK: the game's start time YYYY-MM-DDTHH:MM:SS; COMMAND: the command tail;

@@ -112,14 +112,14 @@ void NatsServer::stop() {
 Process::Process(const std::string& binary, const std::vector<std::string>& args,
                  const fs::path& directory,
                  const std::vector<std::pair<std::string, std::string>>& env) {
-    static int count = 0;
-    const std::string name = std::to_string(::getpid()) + "-" + std::to_string(++count);
     out_path_ = directory.parent_path() / (directory.filename().string() + ".out");
     err_path_ = directory.parent_path() / (directory.filename().string() + ".err");
+    // There from the start, so that the output can be read while the program runs.
+    kuoppala::testing::write_file_bytes(out_path_, "");
+    kuoppala::testing::write_file_bytes(err_path_, "");
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = spawn(argv, directory, out_path_, err_path_, env);
-    (void)name;
 }
 
 Process::~Process() {

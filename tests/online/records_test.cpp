@@ -97,7 +97,9 @@ TEST(Records, malformed_texts_are_refused) {
              "kuoppala1 mark " + room + " 1 5 -100" + signature,
              "kuoppala1 mark " + room + " 1 5 100 extra" + signature,
              "kuoppala1 in " + room + " 1 5 100" + signature,  // a field missing
-             "kuoppala1 in " + room + " 1 5 100 key%2" + signature,
+             "kuoppala1 in " + room + " 1 5 100 =key%2" + signature,
+             "kuoppala1 in " + room + " 1 5 100 key%20Enter" + signature,  // no '='
+             "kuoppala1 in " + room + " 1 5 100 =key Enter" + signature,
              "kuoppala1 mark " + room + "  1 5 100" + signature,
          })
         EXPECT_FALSE(parse_record(text)) << text;

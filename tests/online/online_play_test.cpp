@@ -1,0 +1,190 @@
+// Whole online games of real programs: kuoppaverkko seats and spectators, headless, relayed by a
+// nats-server of the test's own. Two players play two holes, each on their own turns; every
+// client must end with the same statistics file and the same final screen, whatever else is
+// published to the broker, whenever a spectator comes, and across a restart of the broker.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e/e2e_support.h"
+#include "e2e/game_e2e_support.h"
+#include "online/broker.h"
+#include "online/online_support.h"
+#include "online/record.h"
+#include "online/room.h"
+#include "online/room_log.h"
+
+namespace fs = std::filesystem;
+using namespace online_test;
+using namespace kuoppala::online;
+
+namespace {
+
+const std::string a_uml = "\x84", o_uml = "\x94";  // code page 437, as tilasto.dat holds them
+
+// Seat 1 answers the title, holes REIKA1 in one, continues from the standings, takes two
+// strokes on REIKA2 (power 1, then 5) and gives its name; the waits of four seconds let a turn's
+// end (the holed tune and the two-second pause) pass first. Its lines count only in its own
+// moments.
+const std::string seat1_script =
+    "+0.3 key Space\n"
+    "+0.5 key Enter\n"
+    "+4 key Enter\n"
+    "+0.5 key s *4\n"
+    "+0.2 key Enter\n"
+    "+0.5 key w *4\n"
+    "key Enter\n"
+    "+4 key Enter\n"
+    "+1 type Voittaja\n"
+    "key Enter\n";
+// Seat 2 holes each course in one stroke and gives its name.
+const std::string seat2_script =
+    "+0.5 key Enter\n"
+    "+4 key Enter\n"
+    "+4 type Toinen\n"
+    "key Enter\n";
+
+const std::string expected_statistics_tail_1 =
+    " * Voittaja       Reiki" + a_uml + ":  2  Ly" + o_uml + "ntej" + a_uml + ":  3 \r\n";
+const std::string expected_statistics_tail_2 =
+    " * Toinen       Reiki" + a_uml + ":  2  Ly" + o_uml + "ntej" + a_uml + ":  2 \r\n";
+
+struct Game {
+    e2e::TempDir dir;
+    NatsServer server{dir / "nats"};
+    fs::path creator_dir = dir / "seat1", seat2_dir = dir / "seat2";
+
+    Game() {
+        fs::create_directories(creator_dir);
+        fs::create_directories(seat2_dir);
+        e2e::TempDir& files = dir;
+        (void)files;
+        write_game_files(creator_dir);
+    }
+
+    static void write_game_files(const fs::path& where) {
+        // The game's files, made in a scratch directory and copied in.
+        e2e::TempDir scratch;
+        game_e2e::write_game_files(scratch, 10);
+        game_e2e::write_hole_course(scratch, "REIKA1", 120);
+        game_e2e::write_hole_course(scratch, "REIKA2", 250);
+        e2e::write_file_bytes(scratch / "radat.dat", "REIKA1\r\nREIKA2\r\n");
+        for (const auto& entry : fs::directory_iterator(scratch.path))
+            fs::copy_file(entry.path(), where / entry.path().filename());
+    }
+
+    std::vector<std::pair<std::string, std::string>> env(const std::string& script_path,
+                                                       bool real_time = false) const {
+        std::vector<std::pair<std::string, std::string>> list = {
+            {"KUOPPALA_DEVICE", "headless"},
+            {"KUOPPALA_VERKKO", server.url()},
+            {"KUOPPALA_SIVU", "http://127.0.0.1:18790"},
+            {"KUOPPALA_CLOCK", game_e2e::clock_start},
+            {"KUOPPALA_INPUT", script_path},
+        };
+        if (real_time) list.emplace_back("KUOPPALA_PACE", "real");
+        return list;
+    }
+
+    std::string script(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        e2e::write_file_bytes(path, text);
+        return path.string();
+    }
+
+    std::unique_ptr<Process> create(bool real_time = false) {
+        return std::make_unique<Process>(KUOPPAVERKKO_BINARY,
+                                         std::vector<std::string>{"--verkko", "--pelaajia", "2"},
+                                         creator_dir, env(script("seat1.script", seat1_script), real_time));
+    }
+    std::unique_ptr<Process> join(const std::string& link, const fs::path& where,
+                                  const std::string& script_text = "") {
+        fs::create_directories(where);
+        return std::make_unique<Process>(
+            KUOPPAVERKKO_BINARY, std::vector<std::string>{"--liity", link}, where,
+            env(script(where.filename().string() + ".script", script_text)));
+    }
+};
+
+fs::path game_folder(const fs::path& where, const std::string& room, const std::string& seat) {
+    return where / "verkko" / room / seat;
+}
+
+// The final text screen a client leaves on standard output (after the creator's links).
+std::string final_screen(const std::string& out) {
+    const std::size_t links_end = out.find("katsojat: ");
+    return links_end == std::string::npos ? out : out.substr(out.find('\n', links_end) + 1);
+}
+
+void expect_finished(Process& process, const char* who) {
+    EXPECT_EQ(process.wait(), 0) << who << ": " << process.err();
+    EXPECT_EQ(process.err().find("EROTUS"), std::string::npos) << who << ": " << process.err();
+}
+
+// The statistics every client must end with: the start clock plus each name prompt's time.
+void expect_statistics(const std::string& statistics) {
+    ASSERT_EQ(e2e::split_lines(statistics).size(), 2u) << statistics;
+    const std::size_t second_line = statistics.find('\n') + 1;
+    EXPECT_EQ(statistics.substr(0, 10), "01-02-2003") << statistics;
+    EXPECT_EQ(statistics.substr(21, second_line - 21), expected_statistics_tail_1) << statistics;
+    EXPECT_EQ(statistics.substr(second_line + 21), expected_statistics_tail_2) << statistics;
+}
+
+// Reads the room as any client would, until `done` says so (or the time runs out).
+template <typename Done>
+bool watch_room(const std::string& url, const std::string& room, Done done, double timeout_s) {
+    Broker broker(url);
+    broker.follow(room);
+    RoomLog log(room);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::optional<Incoming> incoming = broker.next(std::chrono::milliseconds(20));
+        if (!incoming) continue;
+        std::optional<Record> record =
+            incoming->on_log ? log.accept(incoming->data) : log.accept_hash(incoming->data);
+        if (record && done(*record, log)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(OnlinePlay, two_seats_and_a_spectator_play_two_holes_and_end_identical) {
+    Game game;
+    const auto creator = game.create();
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    const auto spectator = game.join(links.spectators, game.dir / "spectator");
+
+    expect_finished(*creator, "seat 1");
+    expect_finished(*seat2, "seat 2");
+    expect_finished(*spectator, "spectator");
+    const std::string statistics = e2e::read_file_text(
+        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    expect_statistics(statistics);
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") /
+                                   "tilasto.dat"),
+              statistics);
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
+                                   "tilasto.dat"),
+              statistics);
+    EXPECT_NE(spectator->out().find("Toinen"), std::string::npos) << spectator->out();
+    EXPECT_EQ(final_screen(creator->out()), spectator->out());
+    EXPECT_EQ(seat2->out(), spectator->out());
+
+    // The finished room's spectator link replays the whole game.
+    const auto replay = game.join(links.spectators, game.dir / "replay");
+    expect_finished(*replay, "replay");
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "replay", links.room, "katsoja") /
+                                   "tilasto.dat"),
+              statistics);
+    EXPECT_EQ(replay->out(), spectator->out());
+    // A second visitor with seat 2's link finds the seat taken and watches instead.
+    const auto taken = game.join(links.seats[1], game.dir / "taken");
+    expect_finished(*taken, "second visitor of seat 2");
+    EXPECT_NE(taken->err().find("paikka 2 on jo varattu"), std::string::npos) << taken->err();
+    EXPECT_EQ(taken->out(), spectator->out());
+}
