@@ -336,7 +336,9 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
 }
 
 std::int64_t OnlineDevice::next_free_time_ns() const {
-    return std::max(log_.latest_time_ns(), last_published_ns_) + 1000;
+    // The owner writes only once it has read and applied the whole log (and the guard refuses
+    // its record if anything came in between), so the log's time here is what its record meets.
+    return std::max(horizon_ns_, last_published_ns_) + 1000;
 }
 
 bool OnlineDevice::publish(Kind kind, std::int64_t time_ns, std::vector<std::string> fields) {
@@ -396,13 +398,13 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
         const std::int64_t interval = just_typed ? after_input_mark_ns
                                       : need == Need::animation ? animation_mark_ns
                                                                 : idle_mark_ns;
-        const std::int64_t last = std::max(log_.latest_time_ns(), last_published_ns_);
+        const std::int64_t last = std::max(horizon_ns_, last_published_ns_);
         // A blocking wait for input needs no marks: its clock jumps to the next event.
         if (wanted_ns >= 0 && real_ns >= last + interval) publish(Kind::mark, real_ns, {});
         return;
     }
     // A headless seat: its script's next line when it is due, otherwise the time the game wants.
-    const std::int64_t horizon = std::max(log_.latest_time_ns(), last_published_ns_);
+    const std::int64_t horizon = std::max(horizon_ns_, last_published_ns_);
     const std::int64_t step = wanted_ns < 0 ? -1 : std::max(wanted_ns, horizon + headless_step_ns);
     if (next_local_ < options_.local_input.size()) {
         const LocalLine& line = options_.local_input[next_local_];

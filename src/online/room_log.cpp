@@ -45,7 +45,6 @@ std::optional<Record> RoomLog::accept(std::string_view text) {
             break;
     }
     last_number_[seat] = record->number;
-    latest_time_ns_ = std::max(latest_time_ns_, record->time_ns);
     return record;
 }
 

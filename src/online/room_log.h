@@ -30,8 +30,6 @@ public:
     const std::optional<PublicKey>& session_key(int seat) const { return session_keys_[seat]; }
     // The number the seat's next record must have.
     std::uint64_t next_number(int seat) const { return last_number_[seat] + 1; }
-    // The latest virtual time of any accepted record.
-    std::int64_t latest_time_ns() const { return latest_time_ns_; }
 
 private:
     std::string room_;
@@ -39,7 +37,6 @@ private:
     std::map<std::string, std::string> files_;
     std::array<std::optional<PublicKey>, 10> session_keys_{};
     std::array<std::uint64_t, 10> last_number_{};
-    std::int64_t latest_time_ns_ = 0;
 };
 
 }  // namespace kuoppala::online

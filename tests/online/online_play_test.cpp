@@ -58,8 +58,6 @@ struct Game {
     Game() {
         fs::create_directories(creator_dir);
         fs::create_directories(seat2_dir);
-        e2e::TempDir& files = dir;
-        (void)files;
         write_game_files(creator_dir);
     }
 
@@ -93,10 +91,11 @@ struct Game {
         return path.string();
     }
 
-    std::unique_ptr<Process> create(bool real_time = false) {
-        return std::make_unique<Process>(KUOPPAVERKKO_BINARY,
-                                         std::vector<std::string>{"--verkko", "--pelaajia", "2"},
-                                         creator_dir, env(script("seat1.script", seat1_script), real_time));
+    std::unique_ptr<Process> create(const std::string& script_text = seat1_script,
+                                    bool real_time = false) {
+        return std::make_unique<Process>(
+            KUOPPAVERKKO_BINARY, std::vector<std::string>{"--verkko", "--pelaajia", "2"},
+            creator_dir, env(script("seat1.script", script_text), real_time));
     }
     std::unique_ptr<Process> join(const std::string& link, const fs::path& where,
                                   const std::string& script_text = "") {
@@ -131,10 +130,10 @@ void expect_statistics(const std::string& statistics) {
     EXPECT_EQ(statistics.substr(second_line + 21), expected_statistics_tail_2) << statistics;
 }
 
-// Reads the room as any client would, until `done` says so (or the time runs out).
+// Reads the room as any client would, until `done` (given each accepted record, the log so far
+// and the record's text) says so, or the time runs out.
 template <typename Done>
-bool watch_room(const std::string& url, const std::string& room, Done done, double timeout_s) {
-    Broker broker(url);
+bool watch_room(Broker& broker, const std::string& room, Done done, double timeout_s) {
     broker.follow(room);
     RoomLog log(room);
     const auto deadline =
@@ -144,7 +143,7 @@ bool watch_room(const std::string& url, const std::string& room, Done done, doub
         if (!incoming) continue;
         std::optional<Record> record =
             incoming->on_log ? log.accept(incoming->data) : log.accept_hash(incoming->data);
-        if (record && done(*record, log)) return true;
+        if (record && done(*record, log, incoming->data)) return true;
     }
     return false;
 }
@@ -187,4 +186,81 @@ TEST(OnlinePlay, two_seats_and_a_spectator_play_two_holes_and_end_identical) {
     expect_finished(*taken, "second visitor of seat 2");
     EXPECT_NE(taken->err().find("paikka 2 on jo varattu"), std::string::npos) << taken->err();
     EXPECT_EQ(taken->out(), spectator->out());
+}
+
+TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
+    Game game;
+    // Seat 1 plays in real time and leaves the title for two seconds: time enough to publish.
+    std::string slow_title = seat1_script;
+    slow_title.replace(0, slow_title.find('\n'), "+2 key Space");
+    const auto creator = game.create(slow_title, true);
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    const auto spectator = game.join(links.spectators, game.dir / "spectator");
+
+    // Once seat 2 has joined, it "presses keys" during seat 1's title and aiming: records
+    // signed with seat 2's own key, numbered and timed right, but not its moment.
+    Broker broker(game.server.url());
+    std::string seat1_first_input;
+    std::uint64_t seat2_next = 0;
+    const bool joined = watch_room(
+        broker, links.room,
+        [&](const Record& record, const RoomLog& log, const std::string& text) {
+            if (record.kind == Kind::input && record.seat == 1 && seat1_first_input.empty())
+                seat1_first_input = text;
+            seat2_next = log.next_number(2);
+            return record.kind == Kind::join && record.seat == 2;
+        },
+        10);
+    ASSERT_TRUE(joined);
+    const fs::path key_file = game.seat2_dir / "verkko" / links.room / "paikka-2.avain";
+    const std::optional<Seed> seed =
+        key_from_text<32>(e2e::split_lines(e2e::read_file_text(key_file)).at(0));
+    ASSERT_TRUE(seed);
+    const KeyPair seat2_key = key_pair_from_seed(*seed);
+    const KeyPair stranger = key_pair_from_seed(random_seed());
+    const std::int64_t soon = 1'000'000;  // 1 ms of the game, later than anything so far
+    const std::int64_t month = 30LL * 24 * 3600 * 1'000'000'000;
+    std::vector<std::string> forged;
+    for (const char* line : {"key s", "key s", "key s", "key s", "key Enter", "key Space"})
+        forged.push_back(make_record(Kind::input, links.room, 2, seat2_next++, soon, {line},
+                                     seat2_key.secret_key));
+    forged.push_back(make_record(Kind::mark, links.room, 2, seat2_next++, month, {},
+                                 seat2_key.secret_key));
+    forged.push_back(make_record(Kind::hand, links.room, 2, seat2_next++, soon, {"1"},
+                                 seat2_key.secret_key));
+    // Not seat 2's own key: claiming seat 1, a stranger's key, no signature at all.
+    forged.push_back(make_record(Kind::input, links.room, 1, 3, soon, {"key Enter"},
+                                 seat2_key.secret_key));
+    forged.push_back(make_record(Kind::input, links.room, 2, seat2_next, soon, {"key Enter"},
+                                 stranger.secret_key));
+    const std::string unsigned_body = "kuoppala1 in " + links.room + " 2 " +
+                                      std::to_string(seat2_next) + " 1000000 =key%20Enter";
+    forged.push_back(unsigned_body + " " + base64url(std::string(64, '\0')));
+    // A second join of seat 2 with the link's own invite key but another session key.
+    const std::optional<Link> seat2_link = parse_link(links.seats[1]);
+    ASSERT_TRUE(seat2_link);
+    forged.push_back(make_record(Kind::join, links.room, 2, seat2_next, 0,
+                                 {key_text(stranger.public_key)},
+                                 key_pair_from_seed(*seat2_link->secret).secret_key));
+    // Seat 1's own first input again, garbage, and a record too large for the stream.
+    if (!seat1_first_input.empty()) forged.push_back(seat1_first_input);
+    forged.push_back(std::string("\x00\xff\x01 not a record", 18));
+    forged.push_back("kuoppala1 " + std::string(200'000, 'x'));
+    for (const std::string& text : forged) broker.publish(log_subject(links.room), text);
+
+    expect_finished(*creator, "seat 1");
+    expect_finished(*seat2, "seat 2");
+    expect_finished(*spectator, "spectator");
+    const std::string statistics = e2e::read_file_text(
+        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    expect_statistics(statistics);
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") /
+                                  "tilasto.dat"),
+              statistics);
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
+                                  "tilasto.dat"),
+              statistics);
+    EXPECT_EQ(seat2->out(), spectator->out());
 }

@@ -116,7 +116,6 @@ TEST(RoomLog, a_room_reads_in_order_with_its_files_and_seats) {
     EXPECT_EQ(log.files().at("kuoppa.dat"), small.file_data);
     EXPECT_EQ(log.session_key(2), small.session2.public_key);
     EXPECT_EQ(log.next_number(1), 5u);
-    EXPECT_EQ(log.latest_time_ns(), 5'000'000);
 }
 
 TEST(RoomLog, forged_replayed_and_out_of_number_records_are_dropped) {
