@@ -264,3 +264,66 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
               statistics);
     EXPECT_EQ(seat2->out(), spectator->out());
 }
+
+namespace {
+
+// Plays the game with seat 1 in real time; once the first hole's end is in the room (a seat's
+// hash of it), runs `after_first_hole`. Returns the statistics every client ended with.
+template <typename Then>
+void play_with_a_break(Game& game, Then after_first_hole, bool broker_away = false) {
+    const auto creator = game.create(seat1_script, true);
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    {
+        Broker broker(game.server.url());
+        ASSERT_TRUE(watch_room(
+            broker, links.room,
+            [](const Record& record, const RoomLog&, const std::string&) {
+                return record.kind == Kind::hash && record.number == 1;
+            },
+            30));
+    }
+    const std::unique_ptr<Process> late = after_first_hole(links);
+    expect_finished(*creator, "seat 1");
+    expect_finished(*seat2, "seat 2");
+    if (broker_away) {
+        // The players are told, and told again when it is back.
+        EXPECT_NE(creator->err().find("yhteys välittäjään katkesi"), std::string::npos)
+            << creator->err();
+        EXPECT_NE(creator->err().find("yhteys välittäjään palasi"), std::string::npos)
+            << creator->err();
+    }
+    const std::string statistics = e2e::read_file_text(
+        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    expect_statistics(statistics);
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") /
+                                  "tilasto.dat"),
+              statistics);
+    if (late) {
+        expect_finished(*late, "late spectator");
+        EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "late", links.room, "katsoja") /
+                                      "tilasto.dat"),
+                  statistics);
+        EXPECT_EQ(late->out(), seat2->out());
+    }
+}
+
+}  // namespace
+
+TEST(OnlinePlay, a_spectator_joining_after_the_first_hole_ends_identical) {
+    Game game;
+    play_with_a_break(game, [&](const RoomLinks& links) {
+        return game.join(links.spectators, game.dir / "late");
+    });
+}
+
+TEST(OnlinePlay, the_game_goes_on_after_the_broker_stops_and_starts_again) {
+    Game game;
+    play_with_a_break(game, [&](const RoomLinks&) {
+        game.server.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        game.server.start();
+        return std::unique_ptr<Process>();
+    }, true);
+}
