@@ -327,3 +327,30 @@ TEST(OnlinePlay, the_game_goes_on_after_the_broker_stops_and_starts_again) {
         return std::unique_ptr<Process>();
     }, true);
 }
+
+TEST(OnlinePlay, seat_1_plays_the_turns_of_a_player_who_never_comes) {
+    Game game;
+    // Seat 1's script holds both players' moves, in the order of the moments.
+    const std::string both =
+        "+0.3 key Space\n+0.5 key Enter\n"
+        "+4 key Enter\n"  // seat 2's first hole, handed over
+        "+4 key Enter\n+0.5 key s *4\n+0.2 key Enter\n+0.5 key w *4\nkey Enter\n"
+        "+4 key Enter\n"  // seat 2's second hole
+        "+4 key Enter\n+1 type Voittaja\nkey Enter\n"
+        "+4 type Toinen\nkey Enter\n";  // seat 2's name
+    auto env = game.env(game.script("both.script", both));
+    env.emplace_back("KUOPPALA_HAND_OVER_S", "0.5");
+    Process creator(KUOPPAVERKKO_BINARY, {"--verkko", "--pelaajia", "2"}, game.creator_dir, env);
+    const RoomLinks links = wait_for_links(creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator.out() << creator.err();
+    const auto spectator = game.join(links.spectators, game.dir / "spectator");
+    expect_finished(creator, "seat 1");
+    expect_finished(*spectator, "spectator");
+    EXPECT_NE(creator.err().find("pelaaja 2 on poissa"), std::string::npos) << creator.err();
+    const std::string statistics = e2e::read_file_text(
+        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    expect_statistics(statistics);
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
+                                  "tilasto.dat"),
+              statistics);
+}
