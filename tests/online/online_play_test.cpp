@@ -354,3 +354,31 @@ TEST(OnlinePlay, seat_1_plays_the_turns_of_a_player_who_never_comes) {
                                   "tilasto.dat"),
               statistics);
 }
+
+TEST(OnlinePlay, a_player_in_a_window_plays_through_the_log) {
+    // Seat 1 in a real SDL window (SDL's dummy drivers): its keys, played in real time, are
+    // caught from the window, go to the log and come back; a spectator sees the same game.
+    Game game;
+    const std::string keys =
+        "+1 key Space\n+0.5 key Enter\n+3.5 key Enter\n+1 type Yksin\nkey Enter\n";
+    auto env = game.env(game.script("window.script", keys));
+    env.emplace_back("KUOPPALA_DEVICE", "sdl");
+    env.emplace_back("SDL_VIDEODRIVER", "dummy");
+    env.emplace_back("SDL_AUDIODRIVER", "dummy");
+    Process creator(KUOPPAVERKKO_BINARY, {"--verkko", "--pelaajia", "1", "*REIKA1"},
+                    game.creator_dir, env);
+    const RoomLinks links = wait_for_links(creator);
+    ASSERT_EQ(links.seats.size(), 1u) << creator.out() << creator.err();
+    const auto spectator = game.join(links.spectators, game.dir / "spectator");
+    expect_finished(creator, "seat 1");
+    expect_finished(*spectator, "spectator");
+    const std::string statistics = e2e::read_file_text(
+        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    EXPECT_NE(statistics.find(" * Yksin       Reiki" + a_uml + ":  1  Ly" + o_uml + "ntej" +
+                              a_uml + ":  1 \r\n"),
+              std::string::npos)
+        << statistics;
+    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
+                                  "tilasto.dat"),
+              statistics);
+}
