@@ -6,6 +6,7 @@
 #include <nats/nats.h>
 
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 #include "online/record.h"
@@ -53,7 +54,16 @@ std::string status_text(natsStatus status) { return natsStatus_GetText(status); 
 Broker::Broker(const std::string& url) : parts_(std::make_unique<Parts>()) {
     Parts& p = *parts_;
     natsOptions_Create(&p.options);
-    natsOptions_SetURL(p.options, url.c_str());
+    // One address, or a cluster's addresses separated by commas.
+    std::vector<std::string> servers;
+    for (std::size_t from = 0; from <= url.size();) {
+        const std::size_t comma = std::min(url.find(',', from), url.size());
+        if (comma > from) servers.push_back(url.substr(from, comma - from));
+        from = comma + 1;
+    }
+    std::vector<const char*> server_texts;
+    for (const std::string& server : servers) server_texts.push_back(server.c_str());
+    natsOptions_SetServers(p.options, server_texts.data(), int(server_texts.size()));
     natsOptions_SetTimeout(p.options, 3000);
     // Reconnects for ever, quickly: a broker restarted mid-game is met again within a second.
     natsOptions_SetMaxReconnect(p.options, -1);
@@ -103,7 +113,13 @@ void Broker::ensure_stream() {
     config.MaxMsgsPerSubject = max_records_per_subject;
     config.MaxAge = max_room_age_s * 1'000'000'000LL;
     config.Discard = js_DiscardOld;
-    const natsStatus status = js_AddStream(&info, p.js, &config, nullptr, &error);
+    // Kept on three nodes where the broker is a cluster; a single node keeps one copy.
+    config.Replicas = 3;
+    natsStatus status = js_AddStream(&info, p.js, &config, nullptr, &error);
+    if (status != NATS_OK) {
+        config.Replicas = 1;
+        status = js_AddStream(&info, p.js, &config, nullptr, &error);
+    }
     if (status == NATS_OK) {
         jsStreamInfo_Destroy(info);
         return;
@@ -198,6 +214,16 @@ std::uint64_t Broker::last_log_seq(const std::string& room) {
     const std::uint64_t seq = natsMsg_GetSequence(message);
     natsMsg_Destroy(message);
     return seq;
+}
+
+std::string Broker::stream_leader() {
+    jsStreamInfo* info = nullptr;
+    jsErrCode error = jsErrCode(0);
+    if (js_GetStreamInfo(&info, parts_->js, room_stream, nullptr, &error) != NATS_OK) return "";
+    std::string leader =
+        info->Cluster != nullptr && info->Cluster->Leader != nullptr ? info->Cluster->Leader : "";
+    jsStreamInfo_Destroy(info);
+    return leader;
 }
 
 bool Broker::connected() {

@@ -55,6 +55,8 @@ public:
     PublishResult publish(const std::string& subject, const std::string& record);
 
     bool connected();
+    // The name of the node that leads the rooms' stream (a cluster's; one node's own name).
+    std::string stream_leader();
     // The stream sequence of the room's last log record; 0 for a room that has none.
     std::uint64_t last_log_seq(const std::string& room);
 

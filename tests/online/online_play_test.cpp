@@ -53,6 +53,7 @@ const std::string expected_statistics_tail_2 =
 struct Game {
     e2e::TempDir dir;
     NatsServer server{dir / "nats"};
+    std::string url = server.url();
     fs::path creator_dir = dir / "seat1", seat2_dir = dir / "seat2";
 
     Game() {
@@ -76,7 +77,7 @@ struct Game {
                                                        bool real_time = false) const {
         std::vector<std::pair<std::string, std::string>> list = {
             {"KUOPPALA_DEVICE", "headless"},
-            {"KUOPPALA_VERKKO", server.url()},
+            {"KUOPPALA_VERKKO", url},
             {"KUOPPALA_SIVU", "http://127.0.0.1:18790"},
             {"KUOPPALA_CLOCK", game_e2e::clock_start},
             {"KUOPPALA_INPUT", script_path},
@@ -276,7 +277,7 @@ void play_with_a_break(Game& game, Then after_first_hole, bool broker_away = fal
     ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
     const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
     {
-        Broker broker(game.server.url());
+        Broker broker(game.url);
         ASSERT_TRUE(watch_room(
             broker, links.room,
             [](const Record& record, const RoomLog&, const std::string&) {
@@ -381,4 +382,17 @@ TEST(OnlinePlay, a_player_in_a_window_plays_through_the_log) {
     EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
                                   "tilasto.dat"),
               statistics);
+}
+
+TEST(OnlinePlay, the_game_goes_on_when_the_clusters_stream_leader_dies) {
+    Game game;
+    NatsCluster cluster(game.dir / "cluster");
+    game.url = cluster.url();
+    play_with_a_break(game, [&](const RoomLinks&) {
+        Broker broker(game.url);
+        const std::string leader = broker.stream_leader();
+        EXPECT_FALSE(leader.empty());
+        if (!leader.empty()) cluster.kill(leader);
+        return std::unique_ptr<Process>();
+    });
 }

@@ -109,6 +109,68 @@ void NatsServer::stop() {
     pid_ = -1;
 }
 
+namespace {
+
+int free_port(int from) {
+    for (int port = from; port < 18800; ++port)
+        if (port_free(port)) return port;
+    throw std::runtime_error("no free port for nats-server");
+}
+
+}  // namespace
+
+NatsCluster::NatsCluster(const fs::path& directory) {
+    fs::create_directories(directory);
+    std::vector<int> routes;
+    int next = 18760;
+    for (int i = 0; i < 3; ++i) {
+        ports_.push_back(free_port(next));
+        routes.push_back(free_port(ports_.back() + 1));
+        next = routes.back() + 1;
+    }
+    const fs::path config = fs::path(PROJECT_SOURCE_DIR) / "tools/nats/cluster-node.conf";
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "n" + std::to_string(i + 1);
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"KUOPPALA_NODE_NAME", name},
+            {"KUOPPALA_NODE_PORT", std::to_string(ports_[i])},
+            {"KUOPPALA_ROUTE_PORT", std::to_string(routes[i])},
+            {"KUOPPALA_NODE_STORE", (directory / name).string()},
+        };
+        for (int r = 0; r < 3; ++r)
+            env.emplace_back("KUOPPALA_ROUTE_" + std::to_string(r + 1),
+                             "nats-route://127.0.0.1:" + std::to_string(routes[r]));
+        pids_[name] = spawn({"nats-server", "-c", config.string()}, directory,
+                            directory / (name + ".out"), directory / (name + ".err"), env);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const int port : ports_)
+        while (!port_answers(port)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("the cluster did not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+}
+
+NatsCluster::~NatsCluster() {
+    for (auto& [name, pid] : pids_) kill(name);
+}
+
+void NatsCluster::kill(const std::string& node) {
+    pid_t& pid = pids_.at(node);
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+std::string NatsCluster::url() const {
+    std::string url;
+    for (const int port : ports_)
+        url += (url.empty() ? "" : ",") + std::string("nats://127.0.0.1:") + std::to_string(port);
+    return url;
+}
+
 Process::Process(const std::string& binary, const std::vector<std::string>& args,
                  const fs::path& directory,
                  const std::vector<std::pair<std::string, std::string>>& env) {

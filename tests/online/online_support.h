@@ -28,6 +28,22 @@ private:
     pid_t pid_ = -1;
 };
 
+// Three nodes of tools/nats/cluster-node.conf, named n1-n3, the stream kept on all three.
+class NatsCluster {
+public:
+    explicit NatsCluster(const std::filesystem::path& directory);
+    ~NatsCluster();
+    NatsCluster(const NatsCluster&) = delete;
+    NatsCluster& operator=(const NatsCluster&) = delete;
+
+    void kill(const std::string& node);  // SIGKILL, as a crash would
+    std::string url() const;             // the three client addresses
+
+private:
+    std::map<std::string, pid_t> pids_;
+    std::vector<int> ports_;
+};
+
 // A program running in its own directory, its output in files.
 class Process {
 public:
