@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
         room.id = random_room_id();
         jsCtx* js = contexts[std::size_t(r) % contexts.size()];
         jsPubAck* ack = nullptr;
-        const std::string start = make_record(Kind::mark, room.id, 1, ++room.number, 0, {},
-                                              writer.secret_key);
+        const std::string start =
+            make_record(Kind::mark, room.id, 1, ++room.number, 0, {}, writer.secret_key);
         const std::string subject = log_subject(room.id);
         if (js_Publish(&ack, js, subject.c_str(), start.data(), int(start.size()), nullptr,
                        nullptr) == NATS_OK) {
@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     for (int t = 0; t < threads; ++t) {
         writers.emplace_back([&, t] {
             const auto period = std::chrono::duration<double>(1.0 / rate);
-            auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           period * (double(t) / threads));
+            auto next = Clock::now() +
+                        std::chrono::duration_cast<Clock::duration>(period * (double(t) / threads));
             while (Clock::now() < end) {
                 std::this_thread::sleep_until(next);
                 next += std::chrono::duration_cast<Clock::duration>(period);
@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     }
     std::sort(sorted.begin(), sorted.end());
     auto at = [&](double q) {
-        return sorted.empty() ? 0.0 : double(sorted[std::size_t(q * double(sorted.size() - 1))]) / 1e6;
+        return sorted.empty() ? 0.0
+                              : double(sorted[std::size_t(q * double(sorted.size() - 1))]) / 1e6;
     };
     const long expected_deliveries = published.load() * readers;
     std::printf("published %ld records (%ld refused) in %.0f s; delivered %ld of %ld\n",

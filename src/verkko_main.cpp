@@ -75,7 +75,11 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& c
         std::string list = tail.empty() ? "radat.dat" : tail;
         if (numeric_value(tail) > 0) {
             const std::size_t space = tail.find(' ');
-            list = space == std::string::npos ? "" : tail.substr(tail.find_first_not_of(' ', space) == std::string::npos ? tail.size() : tail.find_first_not_of(' ', space));
+            list = space == std::string::npos
+                       ? ""
+                       : tail.substr(tail.find_first_not_of(' ', space) == std::string::npos
+                                         ? tail.size()
+                                         : tail.find_first_not_of(' ', space));
             if (list.empty()) list = "radat.dat";
         }
         names.push_back(list);
@@ -163,7 +167,8 @@ int run(int argc, char** argv) {
         // The start clock: now, or the fixed one of KUOPPALA_CLOCK (scripts and tests).
         const std::string clock = settings.clock.empty() ? clock_now() : settings.clock;
         const NewRoom room = create_room(*broker_storage, seats, command, clock, files);
-        std::cout << "Huone " << room.room << " on valmis. Lähetä kullekin pelaajalle oma linkkinsä:\n";
+        std::cout << "Huone " << room.room
+                  << " on valmis. Lähetä kullekin pelaajalle oma linkkinsä:\n";
         for (int seat = 1; seat <= seats; ++seat)
             std::cout << "  paikka " << seat << ": "
                       << make_link(site, {room.room, seat, room.invite_secrets[seat - 1]}) << '\n';

@@ -6,8 +6,8 @@
 #include <nats/nats.h>
 
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "online/record.h"
 
@@ -47,7 +47,9 @@ void on_message(natsConnection*, natsSubscription*, natsMsg* message, void* clos
     parts.arrived.notify_one();
 }
 
-std::string status_text(natsStatus status) { return natsStatus_GetText(status); }
+std::string status_text(natsStatus status) {
+    return natsStatus_GetText(status);
+}
 
 }  // namespace
 
@@ -210,7 +212,8 @@ std::uint64_t Broker::last_log_seq(const std::string& room) {
     const natsStatus status =
         js_GetLastMsg(&message, parts_->js, room_stream, subject.c_str(), nullptr, &error);
     if (status == NATS_NOT_FOUND || error == JSNoMessageFoundErr) return 0;
-    if (status != NATS_OK) throw std::runtime_error("huonetta ei voi lukea (" + status_text(status) + ")");
+    if (status != NATS_OK)
+        throw std::runtime_error("huonetta ei voi lukea (" + status_text(status) + ")");
     const std::uint64_t seq = natsMsg_GetSequence(message);
     natsMsg_Destroy(message);
     return seq;

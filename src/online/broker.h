@@ -15,7 +15,7 @@
 namespace kuoppala::online {
 
 struct Incoming {
-    bool on_log = true;           // the log subject, else the hash subject
+    bool on_log = true;            // the log subject, else the hash subject
     std::uint64_t stream_seq = 0;  // JetStream's sequence of the message
     std::string data;
 };

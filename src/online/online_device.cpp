@@ -41,28 +41,46 @@ std::string line_for_code(const std::string& code) {
         const int scan = static_cast<unsigned char>(code[1]);
         if (scan >= 59 && scan <= 68) return "key F" + std::to_string(scan - 58);
         switch (static_cast<ScanCode>(scan)) {
-            case ScanCode::home: return "key Home";
-            case ScanCode::up: return "key Up";
-            case ScanCode::page_up: return "key PgUp";
-            case ScanCode::left: return "key Left";
-            case ScanCode::keypad_centre: return "key Kp5";
-            case ScanCode::right: return "key Right";
-            case ScanCode::end: return "key End";
-            case ScanCode::down: return "key Down";
-            case ScanCode::page_down: return "key PgDn";
-            case ScanCode::insert: return "key Ins";
-            case ScanCode::del: return "key Del";
-            default: return "";
+            case ScanCode::home:
+                return "key Home";
+            case ScanCode::up:
+                return "key Up";
+            case ScanCode::page_up:
+                return "key PgUp";
+            case ScanCode::left:
+                return "key Left";
+            case ScanCode::keypad_centre:
+                return "key Kp5";
+            case ScanCode::right:
+                return "key Right";
+            case ScanCode::end:
+                return "key End";
+            case ScanCode::down:
+                return "key Down";
+            case ScanCode::page_down:
+                return "key PgDn";
+            case ScanCode::insert:
+                return "key Ins";
+            case ScanCode::del:
+                return "key Del";
+            default:
+                return "";
         }
     }
     if (code.size() != 1) return "";
     switch (code[0]) {
-        case '\r': return "key Enter";
-        case '\x1b': return "key Esc";
-        case '\b': return "key Backspace";
-        case '\t': return "key Tab";
-        case ' ': return "key Space";
-        default: break;
+        case '\r':
+            return "key Enter";
+        case '\x1b':
+            return "key Esc";
+        case '\b':
+            return "key Backspace";
+        case '\t':
+            return "key Tab";
+        case ' ':
+            return "key Space";
+        default:
+            break;
     }
     if (static_cast<unsigned char>(code[0]) < 32) return "";
     return "type " + cp437_to_utf8(code);
@@ -171,7 +189,9 @@ auto OnlineDevice::on_inner(Call call) {
     return call(*inner_);
 }
 
-std::int64_t OnlineDevice::now_ns() { return std::llround(inner_->now_s() * ns_per_s); }
+std::int64_t OnlineDevice::now_ns() {
+    return std::llround(inner_->now_s() * ns_per_s);
+}
 
 void OnlineDevice::attach(const Frame* frame) {
     frame_ = frame;
@@ -210,8 +230,12 @@ void OnlineDevice::pause_passes(double passes) {
     on_inner([&](Device& d) { d.pause_passes(passes); });
 }
 
-double OnlineDevice::now_s() { return inner_->now_s(); }
-LocalTime OnlineDevice::local_time() { return inner_->local_time(); }
+double OnlineDevice::now_s() {
+    return inner_->now_s();
+}
+LocalTime OnlineDevice::local_time() {
+    return inner_->local_time();
+}
 
 void OnlineDevice::queue_tone(int frequency_hz, double duration_s) {
     inner_->queue_tone(frequency_hz, duration_s);
@@ -224,7 +248,9 @@ void OnlineDevice::stop_sound() {
     if (options_.view) options_.view->stop_sound();
 }
 
-double OnlineDevice::sound_end_s() { return inner_->sound_end_s(); }
+double OnlineDevice::sound_end_s() {
+    return inner_->sound_end_s();
+}
 
 void OnlineDevice::bell() {
     inner_->bell();
@@ -331,7 +357,8 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
     const bool connected = broker_.connected();
     if (connected == connection_lost_) {
         connection_lost_ = !connected;
-        report(connected ? "yhteys välittäjään palasi" : "yhteys välittäjään katkesi; yritetään uudelleen");
+        report(connected ? "yhteys välittäjään palasi"
+                         : "yhteys välittäjään katkesi; yritetään uudelleen");
     }
 }
 
@@ -362,7 +389,8 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
             std::chrono::duration<double>(options_.hand_over_after_s)) {
         // The owner has been silent too long: seat 1 takes the moment over.
         if (publish(Kind::hand, next_free_time_ns(), {std::to_string(owner_)})) {
-            report("pelaaja " + std::to_string(owner_) + " on poissa; paikka 1 pelaa hänen vuoronsa");
+            report("pelaaja " + std::to_string(owner_) +
+                   " on poissa; paikka 1 pelaa hänen vuoronsa");
             owner_last_heard_ = Clock::now();
         }
         return;
@@ -374,10 +402,10 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
     const std::int64_t free_ns = next_free_time_ns();
     if (options_.view || options_.real_time) {
         // In real time (a window): the owner's time is its real time since the moment began.
-        const std::int64_t real_ns = moment_start_ns_ +
-                                     std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         Clock::now() - moment_start_real_)
-                                         .count();
+        const std::int64_t real_ns =
+            moment_start_ns_ +
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - moment_start_real_)
+                .count();
         while (next_local_ < options_.local_input.size()) {
             const LocalLine& line = options_.local_input[next_local_];
             const std::int64_t due =
@@ -395,7 +423,7 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
             return;
         }
         const bool just_typed = Clock::now() - last_input_real_ < std::chrono::milliseconds(500);
-        const std::int64_t interval = just_typed ? after_input_mark_ns
+        const std::int64_t interval = just_typed                ? after_input_mark_ns
                                       : need == Need::animation ? animation_mark_ns
                                                                 : idle_mark_ns;
         const std::int64_t last = std::max(horizon_ns_, last_published_ns_);
@@ -457,14 +485,15 @@ void OnlineDevice::check_hash(int hole) {
             state += char(frame_->mode);
             state.append(reinterpret_cast<const char*>(frame_->pixels.data()),
                          frame_->pixels.size());
-            for (const TextCell& cell : frame_->cells) state += {char(cell.character), char(cell.attribute)};
+            for (const TextCell& cell : frame_->cells)
+                state += {char(cell.character), char(cell.attribute)};
         }
         const std::string hash = sha256_hex(state);
         my_hashes_[hole] = hash;
         if (options_.me.seat != 0) {
-            const std::string text = make_record(Kind::hash, options_.room, options_.me.seat,
-                                                 std::uint64_t(hole), now_ns(), {std::to_string(hole), hash},
-                                                 options_.me.session.secret_key);
+            const std::string text =
+                make_record(Kind::hash, options_.room, options_.me.seat, std::uint64_t(hole),
+                            now_ns(), {std::to_string(hole), hash}, options_.me.session.secret_key);
             broker_.publish(hash_subject(options_.room), text);
         }
     }

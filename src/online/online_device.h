@@ -40,7 +40,7 @@ struct OnlineSeat {
 struct OnlineOptions {
     std::string room;
     OnlineSeat me;
-    std::unique_ptr<Device> view;       // the window; none: headless
+    std::unique_ptr<Device> view;        // the window; none: headless
     std::vector<LocalLine> local_input;  // headless seats: what this player does
     LocalTime start_time;
     std::string sound_log_path;

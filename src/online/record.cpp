@@ -17,7 +17,9 @@ struct SodiumStart {
     }
 };
 
-void ensure_sodium() { static const SodiumStart started; }
+void ensure_sodium() {
+    static const SodiumStart started;
+}
 
 constexpr std::string_view kind_names[] = {"start", "file", "join", "in", "mark", "hand", "hash"};
 
@@ -92,14 +94,16 @@ std::string random_room_id() {
     return hex;
 }
 
-bool is_room_id(std::string_view text) { return is_hex(text, 32); }
+bool is_room_id(std::string_view text) {
+    return is_hex(text, 32);
+}
 
 std::string base64url(std::string_view bytes) {
     ensure_sodium();
     constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
     std::string text(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), variant);
+    sodium_bin2base64(text.data(), text.size(),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
     text.resize(text.size() - 1);  // the terminating NUL
     return text;
 }
@@ -168,8 +172,12 @@ std::string sha256_hex(std::string_view bytes) {
     return hex;
 }
 
-std::string log_subject(const std::string& room) { return "kuoppala.room." + room + ".log"; }
-std::string hash_subject(const std::string& room) { return "kuoppala.room." + room + ".hash"; }
+std::string log_subject(const std::string& room) {
+    return "kuoppala.room." + room + ".log";
+}
+std::string hash_subject(const std::string& room) {
+    return "kuoppala.room." + room + ".hash";
+}
 
 std::string make_record(Kind kind, const std::string& room, int seat, std::uint64_t number,
                         std::int64_t time_ns, const std::vector<std::string>& fields,
@@ -270,6 +278,8 @@ std::vector<std::string> start_fields(const StartInfo& info) {
     return {info.build, clock, std::to_string(info.seats), keys, info.command, files};
 }
 
-std::string build_identity() { return "kuoppa-1.12+verkko1"; }
+std::string build_identity() {
+    return "kuoppa-1.12+verkko1";
+}
 
 }  // namespace kuoppala::online

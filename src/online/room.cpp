@@ -87,8 +87,7 @@ bool is_plain_file_name(const std::string& name) {
     return true;
 }
 
-NewRoom create_room(Broker& broker, int seats, const std::string& command,
-                    const std::string& clock,
+NewRoom create_room(Broker& broker, int seats, const std::string& command, const std::string& clock,
                     const std::vector<std::pair<std::string, std::string>>& files) {
     NewRoom room;
     room.room = random_room_id();

@@ -17,7 +17,7 @@ namespace kuoppala::online {
 
 struct Link {
     std::string room;
-    int seat = 0;              // 0: a spectator's link
+    int seat = 0;                // 0: a spectator's link
     std::optional<Seed> secret;  // the seat's invite secret
 };
 
@@ -37,15 +37,14 @@ struct NewRoom {
 };
 
 // Publishes a room's start record and its files. `files`: name and contents.
-NewRoom create_room(Broker& broker, int seats, const std::string& command,
-                    const std::string& clock,
+NewRoom create_room(Broker& broker, int seats, const std::string& command, const std::string& clock,
                     const std::vector<std::pair<std::string, std::string>>& files);
 
 // What a client needs to run the room's game.
 struct OpenedRoom {
-    OnlineSeat me;                   // seat 0: watching
-    std::string message;             // for the person, when the link did not give a seat
-    std::deque<Record> records;      // accepted so far, in order
+    OnlineSeat me;               // seat 0: watching
+    std::string message;         // for the person, when the link did not give a seat
+    std::deque<Record> records;  // accepted so far, in order
     std::uint64_t last_log_seq = 0;
     bool joined_now = false;  // the seat's join was written by this client
 };

@@ -74,7 +74,7 @@ struct Game {
     }
 
     std::vector<std::pair<std::string, std::string>> env(const std::string& script_path,
-                                                       bool real_time = false) const {
+                                                         bool real_time = false) const {
         std::vector<std::pair<std::string, std::string>> list = {
             {"KUOPPALA_DEVICE", "headless"},
             {"KUOPPALA_VERKKO", url},
@@ -162,14 +162,14 @@ TEST(OnlinePlay, two_seats_and_a_spectator_play_two_holes_and_end_identical) {
     expect_finished(*creator, "seat 1");
     expect_finished(*seat2, "seat 2");
     expect_finished(*spectator, "spectator");
-    const std::string statistics = e2e::read_file_text(
-        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    const std::string statistics =
+        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
     expect_statistics(statistics);
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") /
-                                   "tilasto.dat"),
-              statistics);
+    EXPECT_EQ(
+        e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") / "tilasto.dat"),
+        statistics);
     EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
-                                   "tilasto.dat"),
+                                  "tilasto.dat"),
               statistics);
     EXPECT_NE(spectator->out().find("Toinen"), std::string::npos) << spectator->out();
     EXPECT_EQ(final_screen(creator->out()), spectator->out());
@@ -179,7 +179,7 @@ TEST(OnlinePlay, two_seats_and_a_spectator_play_two_holes_and_end_identical) {
     const auto replay = game.join(links.spectators, game.dir / "replay");
     expect_finished(*replay, "replay");
     EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "replay", links.room, "katsoja") /
-                                   "tilasto.dat"),
+                                  "tilasto.dat"),
               statistics);
     EXPECT_EQ(replay->out(), spectator->out());
     // A second visitor with seat 2's link finds the seat taken and watches instead.
@@ -227,17 +227,17 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
     for (const char* line : {"key s", "key s", "key s", "key s", "key Enter", "key Space"})
         forged.push_back(make_record(Kind::input, links.room, 2, seat2_next++, soon, {line},
                                      seat2_key.secret_key));
-    forged.push_back(make_record(Kind::mark, links.room, 2, seat2_next++, month, {},
-                                 seat2_key.secret_key));
-    forged.push_back(make_record(Kind::hand, links.room, 2, seat2_next++, soon, {"1"},
-                                 seat2_key.secret_key));
+    forged.push_back(
+        make_record(Kind::mark, links.room, 2, seat2_next++, month, {}, seat2_key.secret_key));
+    forged.push_back(
+        make_record(Kind::hand, links.room, 2, seat2_next++, soon, {"1"}, seat2_key.secret_key));
     // Not seat 2's own key: claiming seat 1, a stranger's key, no signature at all.
-    forged.push_back(make_record(Kind::input, links.room, 1, 3, soon, {"key Enter"},
-                                 seat2_key.secret_key));
+    forged.push_back(
+        make_record(Kind::input, links.room, 1, 3, soon, {"key Enter"}, seat2_key.secret_key));
     forged.push_back(make_record(Kind::input, links.room, 2, seat2_next, soon, {"key Enter"},
                                  stranger.secret_key));
-    const std::string unsigned_body = "kuoppala1 in " + links.room + " 2 " +
-                                      std::to_string(seat2_next) + " 1000000 =key%20Enter";
+    const std::string unsigned_body =
+        "kuoppala1 in " + links.room + " 2 " + std::to_string(seat2_next) + " 1000000 =key%20Enter";
     forged.push_back(unsigned_body + " " + base64url(std::string(64, '\0')));
     // A second join of seat 2 with the link's own invite key but another session key.
     const std::optional<Link> seat2_link = parse_link(links.seats[1]);
@@ -254,12 +254,12 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
     expect_finished(*creator, "seat 1");
     expect_finished(*seat2, "seat 2");
     expect_finished(*spectator, "spectator");
-    const std::string statistics = e2e::read_file_text(
-        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    const std::string statistics =
+        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
     expect_statistics(statistics);
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") /
-                                  "tilasto.dat"),
-              statistics);
+    EXPECT_EQ(
+        e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") / "tilasto.dat"),
+        statistics);
     EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
                                   "tilasto.dat"),
               statistics);
@@ -295,12 +295,12 @@ void play_with_a_break(Game& game, Then after_first_hole, bool broker_away = fal
         EXPECT_NE(creator->err().find("yhteys välittäjään palasi"), std::string::npos)
             << creator->err();
     }
-    const std::string statistics = e2e::read_file_text(
-        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    const std::string statistics =
+        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
     expect_statistics(statistics);
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") /
-                                  "tilasto.dat"),
-              statistics);
+    EXPECT_EQ(
+        e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") / "tilasto.dat"),
+        statistics);
     if (late) {
         expect_finished(*late, "late spectator");
         EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "late", links.room, "katsoja") /
@@ -321,12 +321,15 @@ TEST(OnlinePlay, a_spectator_joining_after_the_first_hole_ends_identical) {
 
 TEST(OnlinePlay, the_game_goes_on_after_the_broker_stops_and_starts_again) {
     Game game;
-    play_with_a_break(game, [&](const RoomLinks&) {
-        game.server.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        game.server.start();
-        return std::unique_ptr<Process>();
-    }, true);
+    play_with_a_break(
+        game,
+        [&](const RoomLinks&) {
+            game.server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            game.server.start();
+            return std::unique_ptr<Process>();
+        },
+        true);
 }
 
 TEST(OnlinePlay, seat_1_plays_the_turns_of_a_player_who_never_comes) {
@@ -348,8 +351,8 @@ TEST(OnlinePlay, seat_1_plays_the_turns_of_a_player_who_never_comes) {
     expect_finished(creator, "seat 1");
     expect_finished(*spectator, "spectator");
     EXPECT_NE(creator.err().find("pelaaja 2 on poissa"), std::string::npos) << creator.err();
-    const std::string statistics = e2e::read_file_text(
-        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    const std::string statistics =
+        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
     expect_statistics(statistics);
     EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
                                   "tilasto.dat"),
@@ -373,10 +376,10 @@ TEST(OnlinePlay, a_player_in_a_window_plays_through_the_log) {
     const auto spectator = game.join(links.spectators, game.dir / "spectator");
     expect_finished(creator, "seat 1");
     expect_finished(*spectator, "spectator");
-    const std::string statistics = e2e::read_file_text(
-        game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
-    EXPECT_NE(statistics.find(" * Yksin       Reiki" + a_uml + ":  1  Ly" + o_uml + "ntej" +
-                              a_uml + ":  1 \r\n"),
+    const std::string statistics =
+        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    EXPECT_NE(statistics.find(" * Yksin       Reiki" + a_uml + ":  1  Ly" + o_uml + "ntej" + a_uml +
+                              ":  1 \r\n"),
               std::string::npos)
         << statistics;
     EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /

@@ -87,7 +87,9 @@ NatsServer::NatsServer(const fs::path& directory) : directory_(directory) {
     start();
 }
 
-NatsServer::~NatsServer() { stop(); }
+NatsServer::~NatsServer() {
+    stop();
+}
 
 void NatsServer::start() {
     if (pid_ > 0) return;
@@ -210,8 +212,12 @@ int Process::wait(double timeout_s) {
     return status_;
 }
 
-std::string Process::out() const { return kuoppala::testing::read_file_text(out_path_); }
-std::string Process::err() const { return kuoppala::testing::read_file_text(err_path_); }
+std::string Process::out() const {
+    return kuoppala::testing::read_file_text(out_path_);
+}
+std::string Process::err() const {
+    return kuoppala::testing::read_file_text(err_path_);
+}
 
 RoomLinks wait_for_links(const Process& creator, double timeout_s) {
     const auto deadline =

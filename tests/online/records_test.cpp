@@ -84,12 +84,12 @@ TEST(Records, malformed_texts_are_refused) {
     for (const std::string& text : std::vector<std::string>{
              "",
              "garbage",
-             body,                                           // no signature
-             body + " AAAA",                                 // too short a signature
-             body + signature + "x",                          // not base64url of 64 bytes
+             body,                                               // no signature
+             body + " AAAA",                                     // too short a signature
+             body + signature + "x",                             // not base64url of 64 bytes
              "kuoppala2 mark " + room + " 1 5 100" + signature,  // another protocol
              "kuoppala1 jump " + room + " 1 5 100" + signature,  // no such kind
-             "kuoppala1 mark 0123 1 5 100" + signature,      // not a room id
+             "kuoppala1 mark 0123 1 5 100" + signature,          // not a room id
              "kuoppala1 mark " + room + " 0 5 100" + signature,
              "kuoppala1 mark " + room + " 10 5 100" + signature,
              "kuoppala1 mark " + room + " 1 0 100" + signature,
@@ -140,15 +140,13 @@ TEST(RoomLog, forged_replayed_and_out_of_number_records_are_dropped) {
         {"a gap in seat 2's numbers",
          make_record(Kind::input, room, 2, 3, 9'000'000, {"key Enter"}, small.session2.secret_key)},
         {"seat 1's input again", small.records[4]},
-        {"another room's record",
-         make_record(Kind::input, other_room, 2, 2, 9'000'000, {"key Enter"},
-                     small.session2.secret_key)},
+        {"another room's record", make_record(Kind::input, other_room, 2, 2, 9'000'000,
+                                              {"key Enter"}, small.session2.secret_key)},
         {"a second join of seat 2",
          make_record(Kind::join, room, 2, 2, 0, {key_text(stranger.public_key)},
                      small.invite2.secret_key)},
-        {"a second start",
-         make_record(Kind::start, room, 1, 5, 0,
-                     start_fields(*log.start()), small.invite1.secret_key)},
+        {"a second start", make_record(Kind::start, room, 1, 5, 0, start_fields(*log.start()),
+                                       small.invite1.secret_key)},
         {"a file the start does not name",
          make_record(Kind::file, room, 1, 5, 0, {"muu.dat", sha256_hex("x"), base64url("x")},
                      small.invite1.secret_key)},
@@ -168,24 +166,25 @@ TEST(RoomLog, only_a_valid_start_opens_a_room) {
     EXPECT_FALSE(log.accept(forged)) << "a start with a broken signature";
     EXPECT_TRUE(log.accept(small.records[0]));
     // A file whose data is not what the start's hash says.
-    EXPECT_FALSE(log.accept(make_record(Kind::file, room, 1, 2, 0,
-                                        {"kuoppa.dat", sha256_hex(small.file_data),
-                                         base64url("9999\r\n")},
-                                        small.invite1.secret_key)));
+    EXPECT_FALSE(
+        log.accept(make_record(Kind::file, room, 1, 2, 0,
+                               {"kuoppa.dat", sha256_hex(small.file_data), base64url("9999\r\n")},
+                               small.invite1.secret_key)));
     EXPECT_TRUE(log.accept(small.records[1]));
 }
 
 TEST(Links, seat_and_spectator_links_read_back) {
     const Seed secret = keys(3).public_key;
     const std::string seat = make_link("http://example.invalid", {room, 4, secret});
-    EXPECT_EQ(seat.rfind("http://example.invalid/kuoppa.html?huone=" + room + "&paikka=4#avain=", 0),
-              0u);
+    EXPECT_EQ(
+        seat.rfind("http://example.invalid/kuoppa.html?huone=" + room + "&paikka=4#avain=", 0), 0u);
     const std::optional<Link> read = parse_link(seat);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->room, room);
     EXPECT_EQ(read->seat, 4);
     EXPECT_EQ(read->secret, secret);
-    const std::optional<Link> spectator = parse_link(make_link("http://h", {room, 0, std::nullopt}));
+    const std::optional<Link> spectator =
+        parse_link(make_link("http://h", {room, 0, std::nullopt}));
     ASSERT_TRUE(spectator);
     EXPECT_EQ(spectator->seat, 0);
     EXPECT_FALSE(spectator->secret);
@@ -193,8 +192,8 @@ TEST(Links, seat_and_spectator_links_read_back) {
     const std::string key = key_text(secret);
     for (const std::string& bad : std::vector<std::string>{
              "", "kuoppa.html", "http://h/kuoppa.html?huone=0123",
-             "http://h/kuoppa.html?huone=" + room + "&paikka=4",          // no secret
-             "http://h/kuoppa.html?huone=" + room + "#avain=" + key,      // no seat
+             "http://h/kuoppa.html?huone=" + room + "&paikka=4",      // no secret
+             "http://h/kuoppa.html?huone=" + room + "#avain=" + key,  // no seat
              "http://h/kuoppa.html?huone=" + room + "&paikka=0#avain=" + key,
              "http://h/kuoppa.html?huone=" + room + "&paikka=12#avain=" + key,
              "http://h/kuoppa.html?huone=" + room + "&paikka=2#avain=" + key.substr(1),
@@ -205,15 +204,15 @@ TEST(Links, seat_and_spectator_links_read_back) {
 TEST(Links, only_plain_file_names_are_written) {
     for (const char* name : {"kuoppa.dat", "REIKA1.kv2", "oma rata.kv1", "kuva.001"})
         EXPECT_TRUE(is_plain_file_name(name)) << name;
-    for (const char* name : {"", "../tilasto.dat", "a/b", "a\\b", ".bashrc", "c:x", "x\ny",
-                             "/etc/passwd"})
+    for (const char* name :
+         {"", "../tilasto.dat", "a/b", "a\\b", ".bashrc", "c:x", "x\ny", "/etc/passwd"})
         EXPECT_FALSE(is_plain_file_name(name)) << name;
 }
 
 TEST(LocalScript, lines_keep_their_delays_and_counts) {
-    const std::vector<LocalLine> lines =
-        read_local_script("# a comment\n+0.5 key Space\nkey w *3\nwait 2\ntype ab\n"
-                          "+1 mouse 10 20 1\nshot x.png\n");
+    const std::vector<LocalLine> lines = read_local_script(
+        "# a comment\n+0.5 key Space\nkey w *3\nwait 2\ntype ab\n"
+        "+1 mouse 10 20 1\nshot x.png\n");
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_DOUBLE_EQ(lines[0].delay_s, 0.5);
     EXPECT_EQ(lines[0].line, "key Space");
