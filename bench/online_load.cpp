@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "online/broker.h"
 #include "online/record.h"
 
 using namespace kuoppala::online;
@@ -78,18 +79,7 @@ int main(int argc, char** argv) {
         natsConnection_JetStream(&contexts[i], connections[i], nullptr);
     }
     // The stream, as the clients make it.
-    {
-        jsStreamConfig config;
-        jsStreamConfig_Init(&config);
-        const char* subjects[] = {room_subjects};
-        config.Name = room_stream;
-        config.Subjects = subjects;
-        config.SubjectsLen = 1;
-        config.Storage = js_FileStorage;
-        jsStreamInfo* info = nullptr;
-        js_AddStream(&info, contexts[0], &config, nullptr, nullptr);
-        if (info != nullptr) jsStreamInfo_Destroy(info);
-    }
+    Broker(url).ensure_stream();
 
     const KeyPair writer = key_pair_from_seed(random_seed());
     struct Room {

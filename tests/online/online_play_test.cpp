@@ -111,6 +111,11 @@ fs::path game_folder(const fs::path& where, const std::string& room, const std::
     return where / "verkko" / room / seat;
 }
 
+// The statistics file a client ended with: `where` its directory, `seat` paikka-N or katsoja.
+std::string statistics_of(const fs::path& where, const std::string& room, const std::string& seat) {
+    return e2e::read_file_text(game_folder(where, room, seat) / "tilasto.dat");
+}
+
 // The final text screen a client leaves on standard output (after the creator's links).
 std::string final_screen(const std::string& out) {
     const std::size_t links_end = out.find("katsojat: ");
@@ -149,44 +154,60 @@ bool watch_room(Broker& broker, const std::string& room, Done done, double timeo
     return false;
 }
 
+// Seat 1 (the creator), seat 2 and a spectator, started in that order.
+struct Table {
+    std::unique_ptr<Process> creator, seat2, spectator;
+    RoomLinks links;
+};
+
+Table sit_down(Game& game, const std::string& seat1 = seat1_script, bool real_time = false) {
+    Table table;
+    table.creator = game.create(seat1, real_time);
+    table.links = wait_for_links(*table.creator);
+    if (table.links.seats.size() != 2) {
+        ADD_FAILURE() << table.creator->out() << table.creator->err();
+        table.links.seats.resize(2);
+    }
+    table.seat2 = game.join(table.links.seats[1], game.seat2_dir, seat2_script);
+    table.spectator = game.join(table.links.spectators, game.dir / "spectator");
+    return table;
+}
+
+// Waits for all three: each ends well with the statistics the scripts make, the same bytes on
+// every client, and the same final screen. Returns the statistics.
+std::string expect_identical_ends(Game& game, Table& table) {
+    expect_finished(*table.creator, "seat 1");
+    expect_finished(*table.seat2, "seat 2");
+    expect_finished(*table.spectator, "spectator");
+    const std::string& room = table.links.room;
+    const std::string statistics = statistics_of(game.creator_dir, room, "paikka-1");
+    expect_statistics(statistics);
+    EXPECT_EQ(statistics_of(game.seat2_dir, room, "paikka-2"), statistics);
+    EXPECT_EQ(statistics_of(game.dir / "spectator", room, "katsoja"), statistics);
+    EXPECT_EQ(final_screen(table.creator->out()), table.spectator->out());
+    EXPECT_EQ(table.seat2->out(), table.spectator->out());
+    return statistics;
+}
+
 }  // namespace
 
 TEST(OnlinePlay, two_seats_and_a_spectator_play_two_holes_and_end_identical) {
     Game game;
-    const auto creator = game.create();
-    const RoomLinks links = wait_for_links(*creator);
-    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
-    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
-    const auto spectator = game.join(links.spectators, game.dir / "spectator");
-
-    expect_finished(*creator, "seat 1");
-    expect_finished(*seat2, "seat 2");
-    expect_finished(*spectator, "spectator");
-    const std::string statistics =
-        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
-    expect_statistics(statistics);
-    EXPECT_EQ(
-        e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") / "tilasto.dat"),
-        statistics);
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
-                                  "tilasto.dat"),
-              statistics);
-    EXPECT_NE(spectator->out().find("Toinen"), std::string::npos) << spectator->out();
-    EXPECT_EQ(final_screen(creator->out()), spectator->out());
-    EXPECT_EQ(seat2->out(), spectator->out());
+    Table table = sit_down(game);
+    const RoomLinks& links = table.links;
+    const std::string statistics = expect_identical_ends(game, table);
+    EXPECT_NE(table.spectator->out().find("Toinen"), std::string::npos);
 
     // The finished room's spectator link replays the whole game.
     const auto replay = game.join(links.spectators, game.dir / "replay");
     expect_finished(*replay, "replay");
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "replay", links.room, "katsoja") /
-                                  "tilasto.dat"),
-              statistics);
-    EXPECT_EQ(replay->out(), spectator->out());
+    EXPECT_EQ(statistics_of(game.dir / "replay", links.room, "katsoja"), statistics);
+    EXPECT_EQ(replay->out(), table.spectator->out());
     // A second visitor with seat 2's link finds the seat taken and watches instead.
     const auto taken = game.join(links.seats[1], game.dir / "taken");
     expect_finished(*taken, "second visitor of seat 2");
     EXPECT_NE(taken->err().find("paikka 2 on jo varattu"), std::string::npos) << taken->err();
-    EXPECT_EQ(taken->out(), spectator->out());
+    EXPECT_EQ(taken->out(), table.spectator->out());
 }
 
 TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
@@ -194,11 +215,8 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
     // Seat 1 plays in real time and leaves the title for two seconds: time enough to publish.
     std::string slow_title = seat1_script;
     slow_title.replace(0, slow_title.find('\n'), "+2 key Space");
-    const auto creator = game.create(slow_title, true);
-    const RoomLinks links = wait_for_links(*creator);
-    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
-    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
-    const auto spectator = game.join(links.spectators, game.dir / "spectator");
+    Table table = sit_down(game, slow_title, true);
+    const RoomLinks& links = table.links;
 
     // Once seat 2 has joined, it "presses keys" during seat 1's title and aiming: records
     // signed with seat 2's own key, numbered and timed right, but not its moment.
@@ -250,20 +268,7 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
     forged.push_back(std::string("\x00\xff\x01 not a record", 18));
     forged.push_back("kuoppala1 " + std::string(200'000, 'x'));
     for (const std::string& text : forged) broker.publish(log_subject(links.room), text);
-
-    expect_finished(*creator, "seat 1");
-    expect_finished(*seat2, "seat 2");
-    expect_finished(*spectator, "spectator");
-    const std::string statistics =
-        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
-    expect_statistics(statistics);
-    EXPECT_EQ(
-        e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") / "tilasto.dat"),
-        statistics);
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
-                                  "tilasto.dat"),
-              statistics);
-    EXPECT_EQ(seat2->out(), spectator->out());
+    expect_identical_ends(game, table);
 }
 
 namespace {
@@ -295,17 +300,12 @@ void play_with_a_break(Game& game, Then after_first_hole, bool broker_away = fal
         EXPECT_NE(creator->err().find("yhteys välittäjään palasi"), std::string::npos)
             << creator->err();
     }
-    const std::string statistics =
-        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    const std::string statistics = statistics_of(game.creator_dir, links.room, "paikka-1");
     expect_statistics(statistics);
-    EXPECT_EQ(
-        e2e::read_file_text(game_folder(game.seat2_dir, links.room, "paikka-2") / "tilasto.dat"),
-        statistics);
+    EXPECT_EQ(statistics_of(game.seat2_dir, links.room, "paikka-2"), statistics);
     if (late) {
         expect_finished(*late, "late spectator");
-        EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "late", links.room, "katsoja") /
-                                      "tilasto.dat"),
-                  statistics);
+        EXPECT_EQ(statistics_of(game.dir / "late", links.room, "katsoja"), statistics);
         EXPECT_EQ(late->out(), seat2->out());
     }
 }
@@ -351,12 +351,9 @@ TEST(OnlinePlay, seat_1_plays_the_turns_of_a_player_who_never_comes) {
     expect_finished(creator, "seat 1");
     expect_finished(*spectator, "spectator");
     EXPECT_NE(creator.err().find("pelaaja 2 on poissa"), std::string::npos) << creator.err();
-    const std::string statistics =
-        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    const std::string statistics = statistics_of(game.creator_dir, links.room, "paikka-1");
     expect_statistics(statistics);
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
-                                  "tilasto.dat"),
-              statistics);
+    EXPECT_EQ(statistics_of(game.dir / "spectator", links.room, "katsoja"), statistics);
 }
 
 TEST(OnlinePlay, a_player_in_a_window_plays_through_the_log) {
@@ -376,15 +373,12 @@ TEST(OnlinePlay, a_player_in_a_window_plays_through_the_log) {
     const auto spectator = game.join(links.spectators, game.dir / "spectator");
     expect_finished(creator, "seat 1");
     expect_finished(*spectator, "spectator");
-    const std::string statistics =
-        e2e::read_file_text(game_folder(game.creator_dir, links.room, "paikka-1") / "tilasto.dat");
+    const std::string statistics = statistics_of(game.creator_dir, links.room, "paikka-1");
     EXPECT_NE(statistics.find(" * Yksin       Reiki" + a_uml + ":  1  Ly" + o_uml + "ntej" + a_uml +
                               ":  1 \r\n"),
               std::string::npos)
         << statistics;
-    EXPECT_EQ(e2e::read_file_text(game_folder(game.dir / "spectator", links.room, "katsoja") /
-                                  "tilasto.dat"),
-              statistics);
+    EXPECT_EQ(statistics_of(game.dir / "spectator", links.room, "katsoja"), statistics);
 }
 
 TEST(OnlinePlay, the_game_goes_on_when_the_clusters_stream_leader_dies) {
