@@ -393,3 +393,58 @@ TEST(OnlinePlay, the_game_goes_on_when_the_clusters_stream_leader_dies) {
         return std::unique_ptr<Process>();
     });
 }
+
+TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
+    Game game;
+    // A room made by another build of the game, with a seat.
+    Broker broker(game.url);
+    broker.ensure_stream();
+    const std::string other_room = random_room_id();
+    const Seed secret = random_seed();
+    StartInfo info;
+    info.build = "kuoppa-0.9";
+    info.clock = game_e2e::clock_start;
+    info.seats = 1;
+    info.invite_keys = {key_pair_from_seed(secret).public_key};
+    info.files = {{"kuoppa.dat", sha256_hex("10\r\n")}};
+    std::uint64_t seq = 0;
+    ASSERT_EQ(broker.publish_log(other_room,
+                                 make_record(Kind::start, other_room, 1, 1, 0, start_fields(info),
+                                             key_pair_from_seed(secret).secret_key),
+                                 0, seq),
+              PublishResult::ok);
+    const auto creator = game.create();
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    std::string wrong_key = links.seats[1];
+    wrong_key.replace(wrong_key.find("avain=") + 6, 43, key_text(random_seed()));
+
+    const std::string site = "http://127.0.0.1:18790/kuoppa.html";
+    const struct {
+        std::string link;
+        std::string broker;
+        std::string answer;
+    } cases[] = {
+        {"kuoppa.html?huone=123", game.url, "virheellinen linkki"},
+        {site + "?huone=" + random_room_id(), game.url, "ei ole"},
+        {site + "?huone=" + other_room, game.url, "eri versio"},
+        {wrong_key, game.url, "linkin avain ei kuulu"},
+        {links.spectators, "nats://127.0.0.1:18719", "ei saada yhteyttä"},
+    };
+    int number = 0;
+    for (const auto& bad : cases) {
+        const fs::path where = game.dir / ("bad" + std::to_string(++number));
+        fs::create_directories(where);
+        auto env = game.env(game.script("bad.script", ""));
+        env.emplace_back("KUOPPALA_VERKKO", bad.broker);
+        Process visitor(KUOPPAVERKKO_BINARY, {"--liity", bad.link}, where, env);
+        EXPECT_EQ(visitor.wait(20), 2) << bad.link;
+        EXPECT_NE(visitor.err().find(bad.answer), std::string::npos) << visitor.err();
+        EXPECT_FALSE(fs::exists(where / "verkko" / other_room / "katsoja" / "kuoppa.dat"));
+    }
+    // The real room is none the worse.
+    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    expect_finished(*creator, "seat 1");
+    expect_finished(*seat2, "seat 2");
+    expect_statistics(statistics_of(game.seat2_dir, links.room, "paikka-2"));
+}
