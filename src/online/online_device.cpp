@@ -86,9 +86,9 @@ std::string line_for_code(const std::string& code) {
     return "type " + cp437_to_utf8(code);
 }
 
-// The events of one input line received from the log, or none when the line is anything but
-// plain input (shots, waits and quits are the local script's, never a peer's).
-std::optional<Script> input_events(const std::string& line) {
+}  // namespace
+
+std::optional<Script> peer_input(const std::string& line) {
     if (line.empty() || line.size() > 200 || line[0] == '+' || line[0] == '#' ||
         line.find_first_of("\r\n") != std::string::npos)
         return std::nullopt;
@@ -106,8 +106,6 @@ std::optional<Script> input_events(const std::string& line) {
         return std::nullopt;
     }
 }
-
-}  // namespace
 
 std::vector<LocalLine> read_local_script(const std::string& text) {
     std::vector<LocalLine> lines;
@@ -139,7 +137,7 @@ std::vector<LocalLine> read_local_script(const std::string& text) {
         const std::size_t star = command == "key" ? line.find(" *") : std::string::npos;
         const std::string single = line.substr(0, star);
         const int count = star == std::string::npos ? 1 : std::stoi(line.substr(star + 2));
-        const std::optional<Script> events = input_events(single);
+        const std::optional<Script> events = peer_input(single);
         if (!events || count < 1)
             throw std::runtime_error("line " + std::to_string(number) + ": not input");
         for (int i = 0; i < count; ++i) {
@@ -311,7 +309,7 @@ bool OnlineDevice::apply(const Record& record) {
             return false;
         case Kind::input:
             if (!owns || record.time_ns <= horizon_ns_) return false;
-            if (!input_events(record.fields[0])) return false;
+            if (!peer_input(record.fields[0])) return false;
             horizon_ns_ = record.time_ns;
             feed_input(record.fields[0], record.time_ns);
             return true;
@@ -325,7 +323,7 @@ bool OnlineDevice::apply(const Record& record) {
 }
 
 void OnlineDevice::feed_input(const std::string& line, std::int64_t at_ns) {
-    Script events = *input_events(line);
+    Script events = *peer_input(line);
     const std::int64_t base_ns = std::max(now_ns(), last_fed_ns_);
     const double first_s = events.events.front().time_s;
     for (ScriptEvent& event : events.events)

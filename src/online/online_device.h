@@ -29,6 +29,11 @@ struct LocalLine {
     double delay_s = 0;
     std::string line;  // key NAME | type TEXT | mouse X Y [B] | numlock on|off
 };
+// The events of one input line from the log, or none when the line is anything but plain
+// input: key NAME, type TEXT, mouse X Y B, numlock on|off (shots, waits and quits are a local
+// script's, never a peer's).
+std::optional<Script> peer_input(const std::string& line);
+
 // Reads an input script as the lines a seat sends; throws std::runtime_error for a bad line.
 std::vector<LocalLine> read_local_script(const std::string& text);
 
