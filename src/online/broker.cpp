@@ -23,6 +23,20 @@ struct Broker::Parts {
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Incoming> queue;
+
+    // Also when the connection fails half-made (the constructor throws).
+    ~Parts() {
+        if (subscription != nullptr) {
+            natsSubscription_Unsubscribe(subscription);
+            natsSubscription_Destroy(subscription);
+        }
+        if (js != nullptr) jsCtx_Destroy(js);
+        if (connection != nullptr) {
+            natsConnection_Close(connection);
+            natsConnection_Destroy(connection);
+        }
+        if (options != nullptr) natsOptions_Destroy(options);
+    }
 };
 
 namespace {
@@ -82,19 +96,7 @@ Broker::Broker(const std::string& url) : parts_(std::make_unique<Parts>()) {
         throw std::runtime_error("välittäjällä ei ole JetStreamia");
 }
 
-Broker::~Broker() {
-    Parts& p = *parts_;
-    if (p.subscription != nullptr) {
-        natsSubscription_Unsubscribe(p.subscription);
-        natsSubscription_Destroy(p.subscription);
-    }
-    if (p.js != nullptr) jsCtx_Destroy(p.js);
-    if (p.connection != nullptr) {
-        natsConnection_Close(p.connection);
-        natsConnection_Destroy(p.connection);
-    }
-    if (p.options != nullptr) natsOptions_Destroy(p.options);
-}
+Broker::~Broker() = default;
 
 void Broker::ensure_stream() {
     Parts& p = *parts_;

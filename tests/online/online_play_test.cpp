@@ -265,7 +265,8 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
                                  key_pair_from_seed(*seat2_link->secret).secret_key));
     // Seat 1's own first input again, garbage, and a record too large for the stream.
     if (!seat1_first_input.empty()) forged.push_back(seat1_first_input);
-    forged.push_back(std::string("\x00\xff\x01 not a record", 18));
+    constexpr char garbage[] = "\x00\xff\x01 not a record";
+    forged.push_back(std::string(garbage, sizeof garbage - 1));
     forged.push_back("kuoppala1 " + std::string(200'000, 'x'));
     for (const std::string& text : forged) broker.publish(log_subject(links.room), text);
     expect_identical_ends(game, table);
@@ -438,7 +439,7 @@ TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
         auto env = game.env(game.script("bad.script", ""));
         env.emplace_back("KUOPPALA_VERKKO", bad.broker);
         Process visitor(KUOPPAVERKKO_BINARY, {"--liity", bad.link}, where, env);
-        EXPECT_EQ(visitor.wait(20), 2) << bad.link;
+        EXPECT_EQ(visitor.wait(20), 2) << bad.link << ": " << visitor.err();
         EXPECT_NE(visitor.err().find(bad.answer), std::string::npos) << visitor.err();
         EXPECT_FALSE(fs::exists(where / "verkko" / other_room / "katsoja" / "kuoppa.dat"));
     }
