@@ -449,3 +449,31 @@ TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
     expect_finished(*seat2, "seat 2");
     expect_statistics(statistics_of(game.seat2_dir, links.room, "paikka-2"));
 }
+
+TEST(OnlinePlay, a_seat_that_left_mid_game_rejoins_by_its_link_and_ends_identical) {
+    Game game;
+    const auto creator = game.create(seat1_script, true);
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    {
+        // Seat 2 goes away (its program killed) once the first hole is over.
+        Broker broker(game.url);
+        ASSERT_TRUE(watch_room(
+            broker, links.room,
+            [](const Record& record, const RoomLog&, const std::string&) {
+                return record.kind == Kind::hash && record.number == 1;
+            },
+            30));
+    }
+    seat2.reset();
+    // The same link again: the kept key takes the same seat; the player does the rest.
+    const std::string rest = seat2_script.substr(seat2_script.find('\n') + 1);
+    seat2 = game.join(links.seats[1], game.seat2_dir, rest);
+    expect_finished(*creator, "seat 1");
+    expect_finished(*seat2, "seat 2 again");
+    EXPECT_EQ(seat2->err().find("varattu"), std::string::npos) << seat2->err();
+    const std::string statistics = statistics_of(game.creator_dir, links.room, "paikka-1");
+    expect_statistics(statistics);
+    EXPECT_EQ(statistics_of(game.seat2_dir, links.room, "paikka-2"), statistics);
+}
