@@ -157,6 +157,7 @@ OnlineDevice::OnlineDevice(Broker& broker, RoomLog& log, std::deque<Record> firs
       log_(log),
       pending_(std::move(first_records)),
       last_log_seq_(last_log_seq),
+      accepted_seq_(last_log_seq),
       options_(std::move(options)) {
     HeadlessOptions headless;
     headless.start_time = options_.start_time;
@@ -289,6 +290,7 @@ void OnlineDevice::pull_one(std::int64_t wanted_ns, Need need) {
     take_incoming(std::chrono::milliseconds(0));
     while (pending_.empty()) {
         live_ = true;
+        broker_.keep_following();
         owner_duties(wanted_ns, need);
         if (options_.view) pump_view();
         take_incoming(std::chrono::milliseconds(options_.view ? 4 : 20));
@@ -349,8 +351,14 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
             continue;
         }
         last_log_seq_ = std::max(last_log_seq_, incoming->stream_seq);
-        if (std::optional<Record> record = log_.accept(incoming->data))
+        if (std::optional<Record> record = log_.accept(incoming->data)) {
             pending_.push_back(std::move(*record));
+            accepted_seq_ = incoming->stream_seq;
+        } else if (log_.take_missed()) {
+            // A record went missing on the way (a consumer lost with a node): read on again
+            // from the last one taken; what came since comes again and is taken in order.
+            broker_.read_again_from(accepted_seq_ + 1);
+        }
     }
     const bool connected = broker_.connected();
     if (connected == connection_lost_) {

@@ -105,6 +105,7 @@ private:
     RoomLog& log_;
     std::deque<Record> pending_;
     std::uint64_t last_log_seq_ = 0;
+    std::uint64_t accepted_seq_ = 0;  // the stream sequence of the last log record taken
     OnlineOptions options_;
     std::unique_ptr<HeadlessDevice> inner_;
     const Frame* frame_ = nullptr;
