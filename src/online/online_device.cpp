@@ -29,6 +29,9 @@ constexpr std::int64_t after_input_mark_ns = 2 * ms;
 // A headless owner runs its clock as fast as the game wants, in steps of at least this.
 constexpr std::int64_t headless_step_ns = 100 * ms;
 constexpr std::size_t longest_typed_text = 32;
+// How far an owner in real time runs ahead of the log's time (its marks come back in a round
+// trip; they are at most this far apart).
+constexpr std::int64_t longest_lead_ns = 250 * ms;
 
 std::int64_t to_ns(double seconds) {
     if (!(seconds > 0)) return 0;
@@ -165,7 +168,7 @@ OnlineDevice::OnlineDevice(Broker& broker, RoomLog& log, std::deque<Record> firs
     headless.more_input_follows = true;
     headless.script = Script{};
     inner_ = make_headless_device(headless);
-    moment_start_real_ = owner_last_heard_ = Clock::now();
+    clock_anchor_real_ = owner_last_heard_ = Clock::now();
     if (options_.me.seat != 0) next_number_ = log_.next_number(options_.me.seat);
     // With a window the local player's input comes from it; lines given first are sent first.
     if (options_.view) {
@@ -269,8 +272,8 @@ void OnlineDevice::set_input_owner(int seat, InputMoment moment) {
     if (seat == owner_) return;
     owner_ = seat;
     handed_over_ = false;
-    moment_start_ns_ = std::max(now_ns(), horizon_ns_);
-    moment_start_real_ = owner_last_heard_ = Clock::now();
+    moment_start_ns_ = clock_anchor_ns_ = std::max(now_ns(), horizon_ns_);
+    clock_anchor_real_ = owner_last_heard_ = Clock::now();
 }
 
 bool OnlineDevice::i_own() const {
@@ -407,11 +410,18 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
     }
     const std::int64_t free_ns = next_free_time_ns();
     if (options_.view || options_.real_time) {
-        // In real time (a window): the owner's time is its real time since the moment began.
-        const std::int64_t real_ns =
-            moment_start_ns_ +
-            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - moment_start_real_)
+        // In real time (a window): the owner's time is its real time since the moment began,
+        // but never far ahead of the log's: while the log stands still (the broker away, a
+        // cluster electing a leader), the game waits rather than jumping on afterwards.
+        std::int64_t real_ns =
+            clock_anchor_ns_ +
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clock_anchor_real_)
                 .count();
+        if (real_ns > horizon_ns_ + longest_lead_ns) {
+            real_ns = horizon_ns_ + longest_lead_ns;
+            clock_anchor_ns_ = real_ns;
+            clock_anchor_real_ = Clock::now();
+        }
         while (next_local_ < options_.local_input.size()) {
             const LocalLine& line = options_.local_input[next_local_];
             const std::int64_t due =
@@ -433,8 +443,9 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
                                       : need == Need::animation ? animation_mark_ns
                                                                 : idle_mark_ns;
         const std::int64_t last = std::max(horizon_ns_, last_published_ns_);
-        // A blocking wait for input needs no marks: its clock jumps to the next event.
-        if (wanted_ns >= 0 && real_ns >= last + interval) publish(Kind::mark, real_ns, {});
+        // Marks also while the game blocks for a key, so that its clock (and the time of day
+        // the statistics keep) goes on as the owner's does.
+        if (real_ns >= last + interval) publish(Kind::mark, real_ns, {});
         return;
     }
     // A headless seat: its script's next line when it is due, otherwise the time the game wants.

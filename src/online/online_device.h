@@ -116,7 +116,9 @@ private:
     int owner_ = 1;
     bool handed_over_ = false;
     std::int64_t moment_start_ns_ = 0;
-    std::chrono::steady_clock::time_point moment_start_real_;
+    // The owner's clock in real time: the virtual time at a real instant.
+    std::int64_t clock_anchor_ns_ = 0;
+    std::chrono::steady_clock::time_point clock_anchor_real_;
     std::chrono::steady_clock::time_point owner_last_heard_;
     bool live_ = false;
 
