@@ -112,12 +112,6 @@ Broker::~Broker() = default;
 
 void Broker::ensure_stream() {
     Parts& p = *parts_;
-    jsStreamInfo* info = nullptr;
-    jsErrCode error = jsErrCode(0);
-    if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
-        jsStreamInfo_Destroy(info);
-        return;
-    }
     jsStreamConfig config;
     jsStreamConfig_Init(&config);
     const char* subjects[] = {room_subjects};
@@ -129,21 +123,25 @@ void Broker::ensure_stream() {
     config.MaxMsgsPerSubject = max_records_per_subject;
     config.MaxAge = max_room_age_s * 1'000'000'000LL;
     config.Discard = js_DiscardOld;
-    // Kept on three nodes where the broker is a cluster; a single node keeps one copy.
+    // Kept on three nodes where the broker is a cluster; a single node keeps one copy. A
+    // cluster that is still choosing its leader answers late: ask again.
     config.Replicas = 3;
-    natsStatus status = js_AddStream(&info, p.js, &config, nullptr, &error);
-    if (status != NATS_OK) {
-        config.Replicas = 1;
+    natsStatus status = NATS_ERR;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        jsStreamInfo* info = nullptr;
+        jsErrCode error = jsErrCode(0);
+        if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
+            jsStreamInfo_Destroy(info);
+            return;
+        }
         status = js_AddStream(&info, p.js, &config, nullptr, &error);
-    }
-    if (status == NATS_OK) {
-        jsStreamInfo_Destroy(info);
-        return;
-    }
-    // Another client may have made it just now.
-    if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
-        jsStreamInfo_Destroy(info);
-        return;
+        if (status == NATS_OK) {
+            jsStreamInfo_Destroy(info);
+            return;
+        }
+        if (error == JSStreamReplicasNotSupportedErr || error == JSClusterNoPeersErr ||
+            error == JSInsufficientResourcesErr)
+            config.Replicas = 1;
     }
     throw std::runtime_error("huoneiden virtaa ei saada luotua (" + status_text(status) + ")");
 }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "online/broker.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -149,13 +150,25 @@ NatsCluster::NatsCluster(const fs::path& directory) {
         pids_[name] = spawn({"nats-server", "-c", config.string()}, directory,
                             directory / (name + ".out"), directory / (name + ".err"), env);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (const int port : ports_)
         while (!port_answers(port)) {
             if (std::chrono::steady_clock::now() > deadline)
                 throw std::runtime_error("the cluster did not start");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    // Ready once JetStream has its leader and keeps the rooms' stream on three nodes.
+    for (;;) {
+        try {
+            kuoppala::online::Broker broker(url());
+            broker.ensure_stream();
+            if (!broker.stream_leader().empty()) return;
+        } catch (const std::runtime_error&) {
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the cluster's JetStream did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 NatsCluster::~NatsCluster() {
