@@ -97,6 +97,9 @@ private:
     void pump_view();
     void check_hash(int hole);
     void report(const std::string& message);
+    // The broker went away (said once), or answers again (said once after).
+    void lost_connection();
+    void found_connection();
 
     template <typename Call>
     auto on_inner(Call call);
