@@ -1,4 +1,4 @@
-# Installation (cmake --install): the three programs, the launcher `kuoppala` that gives each
+# Installation (cmake --install): the programs (the online game kuoppaverkko too), the launcher `kuoppala` that gives each
 # user a working directory of their own and the shipped data (start-up data, course lists,
 # pictures, courses); cmake/desktop.cmake adds the desktop files and manuals.
 include(GNUInstallDirs)
@@ -18,7 +18,7 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/kuoppala ${CMAKE_BINARY_DIR}/launch
 add_custom_target(installation)
 add_dependencies(installation distribution tarkistin)
 
-install(TARGETS kuoppa vallimo tarkistin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kuoppa vallimo tarkistin kuoppaverkko RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/kuoppala DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Exactly the shipped files: a distribution directory that someone has played or drawn in

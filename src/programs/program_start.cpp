@@ -20,14 +20,20 @@ std::unique_ptr<Device> start_device(const std::string& program_name) {
     const Settings settings = read_settings_from_environment();
     set_test_switches(settings.faults, settings.kill);
     try {
-        // The window that holds the last text screen says that a key closes it.
-        return make_device({program_name, program_name + " - paina näppäintä"}, settings);
+        return make_device(program_titles(program_name), settings);
     } catch (const ProgramExit&) {
         throw;  // a bad setting has been reported on standard error
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s: %s\n", program_name.c_str(), failure.what());
         throw ProgramExit{2};
     }
+}
+
+}  // namespace
+
+// The window that holds the last text screen says that a key closes it.
+ProgramTitles program_titles(const std::string& program_name) {
+    return {program_name, program_name + " - paina näppäintä"};
 }
 
 int run_on_device(Device& device, Program program, int argc, char** argv) {
@@ -43,8 +49,6 @@ int run_on_device(Device& device, Program program, int argc, char** argv) {
     device.finish();
     return status;
 }
-
-}  // namespace
 
 int run_program(const std::string& program_name, Program program, int argc, char** argv) {
     std::unique_ptr<Device> device;

@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "backends/device_factory.h"
 #include "screen/screen.h"
 
 namespace kuoppala {
@@ -16,5 +17,12 @@ using Program = int (*)(Screen& screen, const std::string& command_line);
 
 // The whole run of `program`: what main returns.
 int run_program(const std::string& program_name, Program program, int argc, char** argv);
+
+// The same on a device made elsewhere (the online game's): the screen, the command line, the
+// program's exit and the device's finish; the status before program_ended.
+int run_on_device(Device& device, Program program, int argc, char** argv);
+
+// What a program's window is called, also while it holds the last text screen until a key.
+ProgramTitles program_titles(const std::string& program_name);
 
 }  // namespace kuoppala
