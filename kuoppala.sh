@@ -15,9 +15,10 @@ cd "$(dirname "$0")"
 
 # What building and running the programs needs; the rest only the tests, benchmarks, fuzzing,
 # the validators of the desktop files and the package.
-run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data)
+run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-data
+              libnats-dev libsodium-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               desktop-file-utils appstream man-db dpkg-dev file lintian)
+               desktop-file-utils appstream man-db dpkg-dev file lintian nats-server)
 deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
 # Chromium and node for its tests.

@@ -43,7 +43,7 @@ add_custom_target(site_icons DEPENDS ${kuoppala_site_icons})
 
 # Manual pages, compressed as Debian wants them (-n: the same bytes at every build).
 set(kuoppala_manuals)
-foreach(page kuoppa vallimo tarkistin kuoppala)
+foreach(page kuoppa vallimo tarkistin kuoppaverkko kuoppala)
   set(source ${CMAKE_SOURCE_DIR}/docs/man/${page}.6)
   set(compressed ${kuoppala_desktop_dir}/man/${page}.6.gz)
   add_custom_command(

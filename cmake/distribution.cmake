@@ -4,7 +4,8 @@
 set(KUOPPALA_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 file(MAKE_DIRECTORY ${KUOPPALA_DIST_DIR})
 
-set_target_properties(kuoppa vallimo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KUOPPALA_DIST_DIR})
+set_target_properties(kuoppa vallimo kuoppaverkko PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                      ${KUOPPALA_DIST_DIR})
 
 set(kuoppala_pictures)
 foreach(n 001 002 003 004)
@@ -34,7 +35,7 @@ add_custom_target(dist_data ALL DEPENDS ${kuoppala_dist_data})
 
 # Everything of the distribution, for whatever runs the programs from it.
 add_custom_target(distribution ALL)
-add_dependencies(distribution kuoppa vallimo pictures dist_data)
+add_dependencies(distribution kuoppa vallimo kuoppaverkko pictures dist_data)
 
 # The end-to-end tests copy the pictures and data from the distribution; the test targets are
 # defined later, so the dependency is added once the whole project has been read.

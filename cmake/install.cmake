@@ -1,4 +1,4 @@
-# Installation (cmake --install): the three programs, the launcher `kuoppala` that gives each
+# Installation (cmake --install): the programs (the online game kuoppaverkko too), the launcher `kuoppala` that gives each
 # user a working directory of their own and the shipped data (start-up data, course lists,
 # pictures, courses); cmake/desktop.cmake adds the desktop files and manuals.
 include(GNUInstallDirs)
@@ -10,7 +10,7 @@ file(RELATIVE_PATH KUOPPALA_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
 configure_file(${CMAKE_SOURCE_DIR}/tools/launcher/kuoppala ${CMAKE_BINARY_DIR}/launcher/kuoppala
                @ONLY)
 
-install(TARGETS kuoppa vallimo tarkistin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kuoppa vallimo tarkistin kuoppaverkko RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/kuoppala DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Exactly the shipped files: a distribution directory that someone has played or drawn in

@@ -6,6 +6,7 @@
 namespace kuoppala {
 
 void show_fatal_error(Screen& screen, int error_number) {
+    screen.device->set_input_owner(1, InputMoment::prompt);
     set_mode(screen, 0);
     set_color(screen, 15, 1);
     clear_screen(screen);

@@ -31,6 +31,7 @@ Stage on_ball_holed(Screen& screen, GameState& game) {
 }
 
 void show_scoreboard(Screen& screen, GameState& game) {
+    screen.device->set_input_owner(1, InputMoment::standings);
     clear_screen(screen);
     set_color(screen, 3);
     print_text(screen, "", true);
@@ -80,6 +81,7 @@ Stage end_round(Screen& screen, GameState& game) {
     hide_mouse_cursor(screen);
     set_mode(screen, 0);
     for (int p = 1; p <= game.player_count; ++p) {
+        screen.device->set_input_owner(p, InputMoment::summary);
         locate(screen, 3, 5);
         print_text(screen, "---- Kuoppala v" + game.version_text + " ----", true);
         locate(screen, 4, 5);
@@ -113,6 +115,7 @@ Stage end_round(Screen& screen, GameState& game) {
         append_statistics_record(screen, game, p, name);
         clear_screen(screen);
     }
+    screen.device->set_input_owner(1, InputMoment::pager);
     run_command(screen, "type tilasto.dat | more");
     game.exit_status = 0;
     return Stage::end_program;

@@ -40,6 +40,7 @@ Stage begin_turn(Screen& screen, GameState& game) {
         game.current_hole = game.current_hole + 1;
         game.current_player = 1;
     }
+    screen.device->set_input_owner(game.current_player, InputMoment::turn);
     set_mode(screen, 12);
     if (game.current_hole == 1 && game.current_player == 1) show_opening_screen(screen, game);
 

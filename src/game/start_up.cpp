@@ -118,6 +118,7 @@ void ask_player_count(Screen& screen, GameState& game) {
 }
 
 Stage game_start_up(Screen& screen, GameState& game) {
+    screen.device->set_input_owner(1, InputMoment::prompt);
     std::string& command_line = game.command_line;
     if (command_line == "?" || (!command_line.empty() && command_line[0] == '-')) {
         show_help_screen(screen, game);

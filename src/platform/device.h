@@ -18,6 +18,9 @@ struct LocalTime {
     int hundredths = 0;
 };
 
+// The moments of a game, as the game tells its device whose input counts.
+enum class InputMoment { prompt, turn, standings, summary, pager };
+
 class Device {
 public:
     virtual ~Device() = default;
@@ -71,6 +74,11 @@ public:
     // on the character screen leaves that screen's text (up to its last non-blank row, UTF-8)
     // on standard output.
     virtual void finish() = 0;
+
+    // From now on only the input of player `seat` (1-9) counts, at `moment` (seat 1 at the
+    // prompts, the title, the standings and the pager; the player whose turn it is; the player
+    // being summarised). Online devices drop everyone else's input; local devices ignore it.
+    virtual void set_input_owner(int /*seat*/, InputMoment /*moment*/) {}
 
     InputState input;
 };

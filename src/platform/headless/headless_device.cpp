@@ -31,7 +31,9 @@ std::int64_t to_ns(double seconds) {
 class VirtualDevice final : public HeadlessDevice, private ScriptActions {
 public:
     explicit VirtualDevice(const HeadlessOptions& options)
-        : start_time_(options.start_time), watcher_(options.watcher) {
+        : start_time_(options.start_time),
+          watcher_(options.watcher),
+          more_input_follows_(options.more_input_follows) {
         if (options.script) player_.emplace(ScriptPlayer{*options.script});
         update_next_event();
         sound_log_ = open_sound_log(options.sound_log_path);
@@ -93,6 +95,7 @@ private:
     std::optional<ScriptPlayer> player_;
     LocalTime start_time_;
     HeadlessWatcher* watcher_;
+    bool more_input_follows_;
     std::int64_t now_ns_ = 0;
     std::int64_t next_event_ns_ = never;
     std::int64_t sound_end_ns_ = 0;
@@ -123,7 +126,7 @@ void VirtualDevice::drop_input() {
 
 void VirtualDevice::idle_poll() {
     if (deliver()) return;
-    if (used_up()) throw ProgramExit{3};
+    if (used_up() && !more_input_follows_) throw ProgramExit{3};
     now_ns_ += poll_ns;
     deliver();
 }

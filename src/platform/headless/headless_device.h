@@ -31,6 +31,8 @@ struct HeadlessOptions {
     LocalTime start_time;          // KUOPPALA_CLOCK
     std::string sound_log_path;    // KUOPPALA_SOUND_LOG; empty: none
     HeadlessWatcher* watcher = nullptr;  // outlives the device; none: nobody watches
+    // Input is fed as it comes (online play): a used-up script never ends a poll.
+    bool more_input_follows = false;
 };
 
 class HeadlessDevice : public Device {

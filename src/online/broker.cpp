@@ -1,0 +1,236 @@
+// The broker's client on libnats: an ordered push consumer reads the room in the stream's order
+// (it recreates itself after a gap or a reconnect), and its callback hands each message to the
+// game's thread through a queue.
+#include "online/broker.h"
+
+#include <nats/nats.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "online/record.h"
+
+namespace kuoppala::online {
+
+struct Broker::Parts {
+    natsOptions* options = nullptr;
+    natsConnection* connection = nullptr;
+    jsCtx* js = nullptr;
+    natsSubscription* subscription = nullptr;
+    std::string room;
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<Incoming> queue;
+};
+
+namespace {
+
+void on_message(natsConnection*, natsSubscription*, natsMsg* message, void* closure) {
+    auto& parts = *static_cast<Broker::Parts*>(closure);
+    Incoming incoming;
+    jsMsgMetaData* meta = nullptr;
+    if (natsMsg_GetMetaData(&meta, message) == NATS_OK) {
+        incoming.stream_seq = meta->Sequence.Stream;
+        jsMsgMetaData_Destroy(meta);
+    }
+    const char* subject = natsMsg_GetSubject(message);
+    const std::string log = log_subject(parts.room);
+    incoming.on_log = subject != nullptr && log == subject;
+    incoming.data.assign(natsMsg_GetData(message), std::size_t(natsMsg_GetDataLength(message)));
+    natsMsg_Destroy(message);
+    {
+        const std::lock_guard lock(parts.mutex);
+        parts.queue.push_back(std::move(incoming));
+    }
+    parts.arrived.notify_one();
+}
+
+std::string status_text(natsStatus status) {
+    return natsStatus_GetText(status);
+}
+
+}  // namespace
+
+Broker::Broker(const std::string& url) : parts_(std::make_unique<Parts>()) {
+    Parts& p = *parts_;
+    natsOptions_Create(&p.options);
+    // One address, or a cluster's addresses separated by commas.
+    std::vector<std::string> servers;
+    for (std::size_t from = 0; from <= url.size();) {
+        const std::size_t comma = std::min(url.find(',', from), url.size());
+        if (comma > from) servers.push_back(url.substr(from, comma - from));
+        from = comma + 1;
+    }
+    std::vector<const char*> server_texts;
+    for (const std::string& server : servers) server_texts.push_back(server.c_str());
+    natsOptions_SetServers(p.options, server_texts.data(), int(server_texts.size()));
+    natsOptions_SetTimeout(p.options, 3000);
+    // Reconnects for ever, quickly: a broker restarted mid-game is met again within a second.
+    natsOptions_SetMaxReconnect(p.options, -1);
+    natsOptions_SetReconnectWait(p.options, 250);
+    natsOptions_SetReconnectBufSize(p.options, 8 * 1024 * 1024);
+    const natsStatus status = natsConnection_Connect(&p.connection, p.options);
+    if (status != NATS_OK)
+        throw std::runtime_error("välittäjään " + url + " ei saada yhteyttä (" +
+                                 status_text(status) + ")");
+    jsOptions js_options;
+    jsOptions_Init(&js_options);
+    js_options.Wait = 3000;
+    if (natsConnection_JetStream(&p.js, p.connection, &js_options) != NATS_OK)
+        throw std::runtime_error("välittäjällä ei ole JetStreamia");
+}
+
+Broker::~Broker() {
+    Parts& p = *parts_;
+    if (p.subscription != nullptr) {
+        natsSubscription_Unsubscribe(p.subscription);
+        natsSubscription_Destroy(p.subscription);
+    }
+    if (p.js != nullptr) jsCtx_Destroy(p.js);
+    if (p.connection != nullptr) {
+        natsConnection_Close(p.connection);
+        natsConnection_Destroy(p.connection);
+    }
+    if (p.options != nullptr) natsOptions_Destroy(p.options);
+}
+
+void Broker::ensure_stream() {
+    Parts& p = *parts_;
+    jsStreamInfo* info = nullptr;
+    jsErrCode error = jsErrCode(0);
+    if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
+        jsStreamInfo_Destroy(info);
+        return;
+    }
+    jsStreamConfig config;
+    jsStreamConfig_Init(&config);
+    const char* subjects[] = {room_subjects};
+    config.Name = room_stream;
+    config.Subjects = subjects;
+    config.SubjectsLen = 1;
+    config.Storage = js_FileStorage;
+    config.MaxMsgSize = max_record_bytes;
+    config.MaxMsgsPerSubject = max_records_per_subject;
+    config.MaxAge = max_room_age_s * 1'000'000'000LL;
+    config.Discard = js_DiscardOld;
+    // Kept on three nodes where the broker is a cluster; a single node keeps one copy.
+    config.Replicas = 3;
+    natsStatus status = js_AddStream(&info, p.js, &config, nullptr, &error);
+    if (status != NATS_OK) {
+        config.Replicas = 1;
+        status = js_AddStream(&info, p.js, &config, nullptr, &error);
+    }
+    if (status == NATS_OK) {
+        jsStreamInfo_Destroy(info);
+        return;
+    }
+    // Another client may have made it just now.
+    if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
+        jsStreamInfo_Destroy(info);
+        return;
+    }
+    throw std::runtime_error("huoneiden virtaa ei saada luotua (" + status_text(status) + ")");
+}
+
+void Broker::follow(const std::string& room) {
+    Parts& p = *parts_;
+    p.room = room;
+    jsSubOptions sub_options;
+    jsSubOptions_Init(&sub_options);
+    sub_options.Stream = room_stream;
+    sub_options.Ordered = true;
+    sub_options.Config.DeliverPolicy = js_DeliverAll;
+    const std::string subject = "kuoppala.room." + room + ".>";
+    natsStatus status = NATS_ERR;
+    // The first consumer after a change of the stream's leader may time out once: try again.
+    for (int attempt = 0; attempt < 3 && status != NATS_OK; ++attempt) {
+        jsErrCode error = jsErrCode(0);
+        status = js_Subscribe(&p.subscription, p.js, subject.c_str(), on_message, &p, nullptr,
+                              &sub_options, &error);
+    }
+    if (status != NATS_OK)
+        throw std::runtime_error("huonetta ei voi lukea (" + status_text(status) + ")");
+}
+
+std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {
+    Parts& p = *parts_;
+    std::unique_lock lock(p.mutex);
+    if (!p.arrived.wait_for(lock, timeout, [&] { return !p.queue.empty(); })) return std::nullopt;
+    Incoming incoming = std::move(p.queue.front());
+    p.queue.pop_front();
+    return incoming;
+}
+
+bool Broker::has_next() {
+    const std::lock_guard lock(parts_->mutex);
+    return !parts_->queue.empty();
+}
+
+PublishResult Broker::publish_log(const std::string& room, const std::string& record,
+                                  std::uint64_t last_seq, std::uint64_t& seq) {
+    Parts& p = *parts_;
+    natsMsg* message = nullptr;
+    const std::string subject = log_subject(room);
+    if (natsMsg_Create(&message, subject.c_str(), nullptr, record.data(), int(record.size())) !=
+        NATS_OK)
+        return PublishResult::failed;
+    const std::string expected = std::to_string(last_seq);
+    natsMsgHeader_Set(message, "Nats-Expected-Last-Subject-Sequence", expected.c_str());
+    jsPubOptions options;
+    jsPubOptions_Init(&options);
+    options.MaxWait = 2000;
+    jsPubAck* ack = nullptr;
+    jsErrCode error = jsErrCode(0);
+    const natsStatus status = js_PublishMsg(&ack, p.js, message, &options, &error);
+    natsMsg_Destroy(message);
+    if (ack != nullptr) {
+        seq = ack->Sequence;
+        jsPubAck_Destroy(ack);
+    }
+    if (status == NATS_OK) return PublishResult::ok;
+    return error == JSStreamWrongLastSequenceErr ? PublishResult::stale : PublishResult::failed;
+}
+
+PublishResult Broker::publish(const std::string& subject, const std::string& record) {
+    jsPubOptions options;
+    jsPubOptions_Init(&options);
+    options.MaxWait = 2000;
+    jsPubAck* ack = nullptr;
+    jsErrCode error = jsErrCode(0);
+    const natsStatus status = js_Publish(&ack, parts_->js, subject.c_str(), record.data(),
+                                         int(record.size()), &options, &error);
+    if (ack != nullptr) jsPubAck_Destroy(ack);
+    return status == NATS_OK ? PublishResult::ok : PublishResult::failed;
+}
+
+std::uint64_t Broker::last_log_seq(const std::string& room) {
+    natsMsg* message = nullptr;
+    jsErrCode error = jsErrCode(0);
+    const std::string subject = log_subject(room);
+    const natsStatus status =
+        js_GetLastMsg(&message, parts_->js, room_stream, subject.c_str(), nullptr, &error);
+    if (status == NATS_NOT_FOUND || error == JSNoMessageFoundErr) return 0;
+    if (status != NATS_OK)
+        throw std::runtime_error("huonetta ei voi lukea (" + status_text(status) + ")");
+    const std::uint64_t seq = natsMsg_GetSequence(message);
+    natsMsg_Destroy(message);
+    return seq;
+}
+
+std::string Broker::stream_leader() {
+    jsStreamInfo* info = nullptr;
+    jsErrCode error = jsErrCode(0);
+    if (js_GetStreamInfo(&info, parts_->js, room_stream, nullptr, &error) != NATS_OK) return "";
+    std::string leader =
+        info->Cluster != nullptr && info->Cluster->Leader != nullptr ? info->Cluster->Leader : "";
+    jsStreamInfo_Destroy(info);
+    return leader;
+}
+
+bool Broker::connected() {
+    return natsConnection_Status(parts_->connection) == NATS_CONN_STATUS_CONNECTED;
+}
+
+}  // namespace kuoppala::online

@@ -1,0 +1,253 @@
+#include "online/online_support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "support/files.h"
+
+namespace fs = std::filesystem;
+
+namespace online_test {
+
+namespace {
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Whether a server listens on the port (connect), or the port is free for one (bind).
+bool port_answers(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = loopback(port);
+    const bool answered =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
+}
+
+bool port_free(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const sockaddr_in address = loopback(port);
+    const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
+}
+
+pid_t spawn(const std::vector<std::string>& argv_text, const fs::path& directory,
+            const fs::path& out, const fs::path& err,
+            const std::vector<std::pair<std::string, std::string>>& env) {
+    std::vector<std::string> copy = argv_text;
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (::chdir(directory.c_str()) != 0) _exit(125);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0) _exit(125);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
+
+NatsServer::NatsServer(const fs::path& directory) : directory_(directory) {
+    fs::create_directories(directory_);
+    // The project's private range; a port another test holds is skipped.
+    for (int port = 18720; port < 18800 && port_ == 0; ++port)
+        if (port_free(port)) port_ = port;
+    if (port_ == 0) throw std::runtime_error("no free port for nats-server");
+    std::ofstream config(directory_ / "nats.conf");
+    config << "listen: 127.0.0.1:" << port_ << "\n"
+           << "jetstream { store_dir: \"" << (directory_ / "js").string()
+           << "\", max_memory_store: 64MB, max_file_store: 256MB }\n";
+    config.close();
+    start();
+}
+
+NatsServer::~NatsServer() {
+    stop();
+}
+
+void NatsServer::start() {
+    if (pid_ > 0) return;
+    pid_ = spawn({"nats-server", "-c", (directory_ / "nats.conf").string()}, directory_,
+                 directory_ / "nats.out", directory_ / "nats.err", {});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!port_answers(port_)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("nats-server did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void NatsServer::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+namespace {
+
+int free_port(int from) {
+    for (int port = from; port < 18800; ++port)
+        if (port_free(port)) return port;
+    throw std::runtime_error("no free port for nats-server");
+}
+
+}  // namespace
+
+NatsCluster::NatsCluster(const fs::path& directory) {
+    fs::create_directories(directory);
+    std::vector<int> routes;
+    int next = 18760;
+    for (int i = 0; i < 3; ++i) {
+        ports_.push_back(free_port(next));
+        routes.push_back(free_port(ports_.back() + 1));
+        next = routes.back() + 1;
+    }
+    const fs::path config = fs::path(PROJECT_SOURCE_DIR) / "tools/nats/cluster-node.conf";
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "n" + std::to_string(i + 1);
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"KUOPPALA_NODE_NAME", name},
+            {"KUOPPALA_NODE_PORT", std::to_string(ports_[i])},
+            {"KUOPPALA_ROUTE_PORT", std::to_string(routes[i])},
+            {"KUOPPALA_NODE_STORE", (directory / name).string()},
+        };
+        for (int r = 0; r < 3; ++r)
+            env.emplace_back("KUOPPALA_ROUTE_" + std::to_string(r + 1),
+                             "nats-route://127.0.0.1:" + std::to_string(routes[r]));
+        pids_[name] = spawn({"nats-server", "-c", config.string()}, directory,
+                            directory / (name + ".out"), directory / (name + ".err"), env);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const int port : ports_)
+        while (!port_answers(port)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("the cluster did not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+}
+
+NatsCluster::~NatsCluster() {
+    for (auto& [name, pid] : pids_) kill(name);
+}
+
+void NatsCluster::kill(const std::string& node) {
+    pid_t& pid = pids_.at(node);
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+std::string NatsCluster::url() const {
+    std::string url;
+    for (const int port : ports_)
+        url += (url.empty() ? "" : ",") + std::string("nats://127.0.0.1:") + std::to_string(port);
+    return url;
+}
+
+Process::Process(const std::string& binary, const std::vector<std::string>& args,
+                 const fs::path& directory,
+                 const std::vector<std::pair<std::string, std::string>>& env) {
+    out_path_ = directory.parent_path() / (directory.filename().string() + ".out");
+    err_path_ = directory.parent_path() / (directory.filename().string() + ".err");
+    // There from the start, so that the output can be read while the program runs.
+    kuoppala::testing::write_file_bytes(out_path_, "");
+    kuoppala::testing::write_file_bytes(err_path_, "");
+    std::vector<std::string> argv{binary};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = spawn(argv, directory, out_path_, err_path_, env);
+}
+
+Process::~Process() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+int Process::wait(double timeout_s) {
+    if (pid_ <= 0) return status_;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    int wstatus = 0;
+    for (;;) {
+        if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+    status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return status_;
+}
+
+std::string Process::out() const {
+    return kuoppala::testing::read_file_text(out_path_);
+}
+std::string Process::err() const {
+    return kuoppala::testing::read_file_text(err_path_);
+}
+
+RoomLinks wait_for_links(const Process& creator, double timeout_s) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string out = creator.out();
+        if (out.find("katsojat: ") != std::string::npos &&
+            out.find('\n', out.find("katsojat: ")) != std::string::npos) {
+            RoomLinks links;
+            std::istringstream lines(out);
+            std::string line;
+            while (std::getline(lines, line)) {
+                const std::size_t seat = line.find("paikka ");
+                const std::size_t spectators = line.find("katsojat: ");
+                if (line.rfind("Huone ", 0) == 0) links.room = line.substr(6, 32);
+                if (spectators != std::string::npos) {
+                    links.spectators = line.substr(spectators + 10);
+                } else if (seat != std::string::npos && line.find(": ") != std::string::npos) {
+                    links.seats.push_back(line.substr(line.find(": ") + 2));
+                }
+            }
+            return links;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+}  // namespace online_test
