@@ -28,6 +28,8 @@ std::unique_ptr<Device> start_device(const std::string& program_name) {
     }
 }
 
+}  // namespace
+
 int run_on_device(Device& device, Program program, int argc, char** argv) {
     int status = 0;
     auto screen = std::make_unique<Screen>();
@@ -41,8 +43,6 @@ int run_on_device(Device& device, Program program, int argc, char** argv) {
     device.finish();
     return status;
 }
-
-}  // namespace
 
 int run_program(const std::string& program_name, Program program, int argc, char** argv) {
     std::unique_ptr<Device> device;

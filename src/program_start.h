@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "platform/device.h"
 #include "screen/screen.h"
 
 namespace kuoppala {
@@ -13,6 +14,9 @@ namespace kuoppala {
 // A program's own work on a screen whose device is attached, given its command line; returns
 // the exit status, or ends by throwing ProgramExit.
 using Program = int (*)(Screen& screen, const std::string& command_line);
+
+// Runs `program` on `device` with a fresh screen: its exit status.
+int run_on_device(Device& device, Program program, int argc, char** argv);
 
 // The whole run of `program`: what main returns.
 int run_program(const std::string& program_name, Program program, int argc, char** argv);

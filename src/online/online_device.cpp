@@ -360,6 +360,28 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
         report(connected ? "yhteys välittäjään palasi"
                          : "yhteys välittäjään katkesi; yritetään uudelleen");
     }
+    tell_status();
+}
+
+void OnlineDevice::tell_status() {
+    if (!options_.on_status || !log_.start()) return;
+    // The moment's owner counts as away once silent for this long (seat 1 may take over later).
+    constexpr auto silent = std::chrono::seconds(15);
+    RoomStatus status;
+    status.owner = owner_;
+    status.connected = !connection_lost_;
+    status.live = live_;
+    for (int seat = 1; seat <= log_.start()->seats; ++seat) {
+        RoomStatus::Seat state = RoomStatus::Seat::away;
+        if (log_.session_key(seat))
+            state = seat != owner_                                ? RoomStatus::Seat::waiting
+                    : live_ && Clock::now() - owner_last_heard_ > silent ? RoomStatus::Seat::away
+                                                                         : RoomStatus::Seat::playing;
+        status.seats.push_back(state);
+    }
+    if (status == last_status_) return;
+    last_status_ = status;
+    options_.on_status(status);
 }
 
 std::int64_t OnlineDevice::next_free_time_ns() const {
@@ -510,6 +532,7 @@ void OnlineDevice::check_hash(int hole) {
 void OnlineDevice::report(const std::string& message) {
     std::fprintf(stderr, "kuoppaverkko: %s\n", message.c_str());
     std::fflush(stderr);
+    if (options_.on_report) options_.on_report(message);
 }
 
 }  // namespace kuoppala::online
