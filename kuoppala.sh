@@ -182,6 +182,8 @@ case "${1:-play}" in
             python3 tests/web/web_test.py build-web/site build/dist
             # The site as served by `serve` (nginx): tabs, offline, storage refused, uploads.
             python3 tests/web/webapp_test.py build-web/site build/dist
+            # Online play in pages and natively, through serve's own broker.
+            python3 tests/web/online_web_test.py build-web/site build
         fi
         ;;
     deb)

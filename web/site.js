@@ -291,6 +291,7 @@
   const online = roomId !== null || newRoomSeats !== null;
   const roomPanel = document.getElementById('room');
   const roomState = { folder: null, seat: null, links: {}, owner: 0, connected: true };
+  pageState.room = roomState;  // for whoever watches the page (the tests)
   const seatWords = { p: 'pelaa', w: 'odottaa vuoroaan', a: 'poissa' };
   const seatClasses = { p: 'playing', w: 'waiting', a: 'away' };
   const storeGet = (name) => { try { return localStorage.getItem(name); } catch (e) { return null; } };

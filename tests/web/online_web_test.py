@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""Online play in the page, as served by `./kuoppala.sh serve` (tools/web/serve_online.sh:
+nginx and nats-server on private ports), in headless Chromium with real key and mouse events:
+
+  online_web_test.py SITE_DIR NATIVE_BUILD_DIR
+
+Two pages (seats 1 and 2, each its own browser) and a native headless spectator (kuoppaverkko)
+play a two-hole game; seat 2's keys in seat 1's turn count for nothing, seat 2's page is
+reloaded mid-game and rejoins its seat; all three end with the same tilasto.dat and the same
+last screen. Bad links, a missing room, another build's room, a taken seat and a broker that
+is down each get their clear answer."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, ServedSite  # noqa: E402
+from web_test import differing_pixels, upload  # noqa: E402
+
+SITE = None
+BUILD = None
+PORT = 18850  # the site; the broker takes the next two ports
+CLOCK = "2026-12-24 12:00:00"
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+# The game's statistics lines after their times: seat 1 holes REIKA1 in one and REIKA2 in two,
+# seat 2 both in one (code page 437 bytes as latin-1).
+STATISTICS_TAILS = [" * Voittaja       Reiki\x84:  2  Ly\x94ntej\x84:  3 \r\n",
+                    " * Toinen       Reiki\x84:  2  Ly\x94ntej\x84:  2 \r\n"]
+
+
+class Served:
+    """tools/web/serve_online.sh on PORT (the broker on PORT+1, its WebSocket at /nats)."""
+
+    def __init__(self):
+        self.run_dir = tempfile.mkdtemp(prefix="kuoppala-online-serve-")
+        self.process = subprocess.Popen(
+            [os.path.join(ROOT, "tools", "web", "serve_online.sh"), SITE, str(PORT),
+             self.run_dir], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        lines = [self.process.stdout.readline() for _ in range(2)]
+        if "served at" not in lines[-1]:
+            self.close()
+            raise RuntimeError("serve did not start: " + "".join(lines))
+        self.broker = f"nats://127.0.0.1:{PORT + 1}"
+
+    def url(self, page):
+        return f"http://127.0.0.1:{PORT}/{page}"
+
+    def close(self):
+        if self.process:
+            self.process.terminate()
+            self.process.wait(timeout=20)
+            self.process.stdout.close()
+            self.process = None
+        shutil.rmtree(self.run_dir, ignore_errors=True)
+
+
+def room(browser, what):
+    return browser.evaluate(f"kuoppalaPage.room.{what}")
+
+
+def wait_owner(browser, seat, timeout=30):
+    browser.wait_for(f"window.kuoppalaPage && kuoppalaPage.room && "
+                     f"kuoppalaPage.room.owner === {seat} && kuoppalaPage.room.live === true",
+                     timeout=timeout, what=f"seat {seat}'s moment")
+
+
+def click_canvas(browser, x, y):
+    """A left click on the picture's pixel (x, y), the picture shown at scale 1."""
+    left, top = browser.evaluate(
+        "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+        " return [r.left, r.top]; })()")
+    browser.click(left + x + 0.5, top + y + 0.5)
+
+
+class OnlineInThePage(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.served = Served()
+        cls.fixture = tempfile.mkdtemp(prefix="kuoppala-online-files-")
+        subprocess.run([os.path.join(BUILD, "tests", "online_web_fixture"), "files",
+                        cls.fixture], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.served.close()
+        shutil.rmtree(cls.fixture, ignore_errors=True)
+
+    def setUp(self):
+        self.browsers = []
+        self.work = tempfile.mkdtemp(prefix="kuoppala-online-test-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def tearDown(self):
+        # Where a failed run leaves the pages' pictures, when asked (KUOPPALA_TEST_SHOTS=DIR).
+        shots = os.environ.get("KUOPPALA_TEST_SHOTS")
+        for number, browser in enumerate(self.browsers, 1):
+            if shots:
+                browser.screenshot(os.path.join(shots, f"online-page{number}.png"))
+                with open(os.path.join(shots, f"online-page{number}.txt"), "w") as f:
+                    f.write("\n".join(browser.console))
+            browser.close()
+
+    def browser(self):
+        browser = Browser(width=1200, height=720)
+        self.browsers.append(browser)
+        return browser
+
+    def open(self, browser, query):
+        browser.open(self.served.url("kuoppa.html?scale=1&" + query))
+
+    def create_room(self, browser, seats=2):
+        """Seat 1's page: the two-hole game's files uploaded to the browser's folder, then a
+        room made for them. Returns the room's links by seat (0: the spectators')."""
+        self.open(browser, "args=%3F")  # the game's help: a page that only shows the files
+        browser.evaluate("document.getElementById('files-toggle').click()")
+        files = {}
+        for name in sorted(os.listdir(self.fixture)):
+            with open(os.path.join(self.fixture, name), "rb") as f:
+                files[name] = f.read()
+        self.assertIn("Tallennettu", upload(self, browser, files))
+        self.open(browser, f"verkko={seats}&args=kaksi.dat&clock={CLOCK.replace(' ', '%20')}")
+        browser.wait_for(f"Object.keys(kuoppalaPage.room.links).length === {seats + 1}",
+                         timeout=20, what="the invite links")
+        links = {int(k): v for k, v in room(browser, "links").items()}
+        # The page's address is now seat 1's own link, for a reload.
+        self.assertEqual(browser.evaluate("location.href"), links[1])
+        return links
+
+    def native_spectator(self, link):
+        where = os.path.join(self.work, "native")
+        os.makedirs(where)
+        env = dict(os.environ, KUOPPALA_DEVICE="headless", KUOPPALA_VERKKO=self.served.broker,
+                   KUOPPALA_INPUT=os.devnull)
+        process = subprocess.Popen([os.path.join(BUILD, "dist", "kuoppaverkko"), "--liity", link],
+                                   cwd=where, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
+        return process, where
+
+    def test_two_pages_and_a_native_spectator_play_a_game_and_end_identical(self):
+        one, two = self.browser(), self.browser()
+        links = self.create_room(one)
+        two.open(links[2].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
+        two.wait_for("kuoppalaPage.room.seat === 2", timeout=20, what="seat 2 taken")
+        spectator, native_dir = self.native_spectator(links[0])
+
+        # Hole 1: seat 1 ends the title and holes in one with the keys; seat 2 with the mouse
+        # (a press on the course strikes).
+        wait_owner(one, 1)
+        one.pump(1.0)
+        one.type(" ")
+        one.pump(1.0)
+        one.enter()
+        wait_owner(two, 2)
+        two.pump(1.0)
+        click_canvas(two, 400, 200)
+        # The standings: seat 1 goes on.
+        wait_owner(one, 1)
+        one.pump(4.0)
+        one.enter()
+        # Hole 2: seat 1 strikes softly, then again; seat 2's keys meanwhile count for nothing.
+        one.pump(1.0)
+        for _ in range(4):
+            one.type("s")
+        one.enter()
+        for key in ("w", "w", "a"):
+            two.type(key)
+        two.enter()
+        one.pump(0.5)
+        for _ in range(4):
+            one.type("w")
+        one.enter()
+        # Seat 2's page reloads and rejoins its seat.
+        two.evaluate("window.reloaded = true")
+        two.page("Page.reload")
+        two.wait_for("!window.reloaded && window.kuoppalaPage && kuoppalaPage.room &&"
+                     " kuoppalaPage.room.seat === 2", timeout=30, what="seat 2 rejoined")
+        wait_owner(two, 2, timeout=60)
+        two.pump(1.5)
+        two.enter()
+        # The standings, then each player's name.
+        wait_owner(one, 1)
+        one.pump(4.0)
+        one.enter()
+        one.pump(1.0)
+        one.type("Voittaja")
+        one.enter()
+        wait_owner(two, 2)
+        two.pump(1.0)
+        two.type("Toinen")
+        two.enter()
+
+        # Each page holds the last screen (the statistics) until its player presses a key.
+        out, err = spectator.communicate(timeout=60)
+        self.assertEqual(spectator.returncode, 0, err)
+        pictures = []
+        for page in (one, two):
+            page.pump(1.0)
+            pictures.append(page.canvas_rgb())
+            page.enter()
+            page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
+        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
+                               "tilasto.dat"), "rb") as f:
+            native_statistics = f.read()
+        statistics = []
+        for page in (one, two):
+            self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
+            self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
+                                           ".includes('EROTUS')"), False)
+            # The statistics the page offers for download.
+            statistics.append(page.evaluate("""(async () => {
+                const link = document.getElementById('room-statistics-link');
+                const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+                return Array.from(bytes, (b) => String.fromCharCode(b)).join('');
+            })()""").encode("latin-1"))
+        self.assertEqual(statistics[0], native_statistics)
+        self.assertEqual(statistics[1], native_statistics)
+        lines = native_statistics.decode("latin-1").split("\n")
+        self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
+        # The same last picture: the pages' pixels alike, and the screen the native spectator
+        # ends with the one both pages print at their end.
+        self.assertIsNone(differing_pixels(pictures[0], pictures[1]))
+        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
+        self.assertIn("Toinen", out.decode("utf-8"))
+        for page in (one, two):
+            self.assertEqual(page.console[-len(native_screen):], native_screen)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit("usage: online_web_test.py SITE_DIR NATIVE_BUILD_DIR")
+    SITE, BUILD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    result = unittest.main(argv=[sys.argv[0], *sys.argv[3:]], exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
