@@ -166,14 +166,16 @@ class OnlineInThePage(unittest.TestCase):
         wait_owner(one, 1)
         one.pump(4.0)
         one.enter()
-        # Hole 2: seat 1 strikes softly, then again; seat 2's keys meanwhile count for nothing.
+        # Hole 2: seat 2's keys in seat 1's turn count for nothing (its Enter would strike at
+        # the power that holes in one); seat 1 strikes softly, then again.
         one.pump(1.0)
+        for key in ("w", "a"):
+            two.type(key)
+        two.enter()
+        two.pump(1.0)
         for _ in range(4):
             one.type("s")
         one.enter()
-        for key in ("w", "w", "a"):
-            two.type(key)
-        two.enter()
         one.pump(0.5)
         for _ in range(4):
             one.type("w")
