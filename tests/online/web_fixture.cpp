@@ -3,6 +3,12 @@
 //                                       courses REIKA1 and REIKA2, the list kaksi.dat) in DIR
 //   online_web_fixture other-build URL  publishes the start of a room made by another build of
 //                                       the game to the broker at URL and prints the room's id
+//   online_web_fixture out-of-turn URL ROOM SEAT SEED
+//                                       publishes a key Enter of SEAT, signed with the session
+//                                       key of SEED and numbered as the seat's next record, just
+//                                       after the log's time, whoever's moment it is
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -10,6 +16,7 @@
 #include "e2e/game_e2e_support.h"
 #include "online/broker.h"
 #include "online/record.h"
+#include "online/room_log.h"
 
 namespace fs = std::filesystem;
 using namespace kuoppala::online;
@@ -48,6 +55,37 @@ int main(int argc, char** argv) {
         std::cout << room << '\n';
         return 0;
     }
-    std::cerr << "usage: online_web_fixture files DIR | other-build URL\n";
+    if (std::string(argc == 6 ? argv[1] : "") == "out-of-turn") {
+        const std::string room = argv[3];
+        const int seat = std::atoi(argv[4]);
+        const std::optional<Seed> seed = key_from_text<32>(argv[5]);
+        if (!seed) return 2;
+        Broker broker(argv[2]);
+        broker.follow(room);
+        RoomLog log(room);
+        std::uint64_t read = 0;
+        std::int64_t time_ns = 0;
+        // The owner writes all the time: read to the log's end and write, until no one came
+        // in between.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const std::uint64_t last = broker.last_log_seq(room);
+            while (read < last) {
+                std::optional<Incoming> incoming = broker.next(std::chrono::seconds(5));
+                if (!incoming) return 1;
+                if (!incoming->on_log) continue;
+                read = incoming->stream_seq;
+                if (std::optional<Record> record = log.accept(incoming->data))
+                    time_ns = std::max(time_ns, record->time_ns);
+            }
+            const std::string text =
+                make_record(Kind::input, room, seat, log.next_number(seat), time_ns + 1'000'000,
+                            {"key Enter"}, key_pair_from_seed(*seed).secret_key);
+            std::uint64_t seq = 0;
+            if (broker.publish_log(room, text, read, seq) == PublishResult::ok) return 0;
+        }
+        return 1;
+    }
+    std::cerr << "usage: online_web_fixture files DIR | other-build URL |"
+                 " out-of-turn URL ROOM SEAT SEED\n";
     return 2;
 }

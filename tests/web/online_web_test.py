@@ -6,7 +6,8 @@ nginx and nats-server on private ports), in headless Chromium with real key and 
   online_web_test.py SITE_DIR NATIVE_BUILD_DIR
 
 Two pages (seats 1 and 2, each its own browser) and a native headless spectator (kuoppaverkko)
-play a two-hole game; seat 2's keys in seat 1's turn count for nothing, seat 2's page is
+play a two-hole game; seat 2's keys in seat 1's turn count for nothing (pressed in its page, or
+signed and written straight to the broker), seat 2's page is
 reloaded mid-game and rejoins its seat; all three end with the same tilasto.dat and the same
 last screen. Bad links, a missing room, another build's room, a taken seat and a broker that
 is down each get their clear answer."""
@@ -172,6 +173,12 @@ class OnlineInThePage(unittest.TestCase):
         for key in ("w", "a"):
             two.type(key)
         two.enter()
+        # ... and so does an Enter of seat 2 written straight to the broker, signed with its
+        # own key and numbered as its next record.
+        room_id = links[0].split("huone=")[1]
+        seed = two.evaluate(f"localStorage.getItem('kuoppala-avain-{room_id}-2')").strip()
+        subprocess.run([os.path.join(BUILD, "tests", "online_web_fixture"), "out-of-turn",
+                        self.served.broker, room_id, "2", seed], check=True)
         two.pump(1.0)
         for _ in range(4):
             one.type("s")
@@ -234,6 +241,41 @@ class OnlineInThePage(unittest.TestCase):
         self.assertIn("Toinen", out.decode("utf-8"))
         for page in (one, two):
             self.assertEqual(page.console[-len(native_screen):], native_screen)
+
+
+    def test_bad_links_rooms_seats_and_brokers_get_a_clear_answer(self):
+        other_build = subprocess.run(
+            [os.path.join(BUILD, "tests", "online_web_fixture"), "other-build",
+             self.served.broker], check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+        one, two, third = self.browser(), self.browser(), self.browser()
+        links = self.create_room(one)
+        two.open(links[2])
+        two.wait_for("kuoppalaPage.room.seat === 2", timeout=20, what="seat 2 taken")
+        # The seat's link opened elsewhere: the seat is taken, the page watches instead.
+        third.open(links[2])
+        third.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
+        self.assertIn("on jo varattu",
+                      third.evaluate("document.getElementById('room-message').textContent"))
+        third.wait_for("kuoppalaPage.room.live === true", timeout=20, what="the live game")
+
+        down = ServedSite(SITE, PORT + 3)  # the site without its broker
+        self.addCleanup(down.close)
+        cases = [
+            (self.served.url("kuoppa.html?huone=123"), "virheellinen linkki"),
+            (self.served.url("kuoppa.html?huone=" + "0" * 32), "ei ole"),
+            (self.served.url("kuoppa.html?huone=" + other_build), "eri versio"),
+            (down.url(links[0].split("/")[-1]), "ei saada yhteyttä"),
+        ]
+        for link, answer in cases:
+            with self.subTest(link=link):
+                third.open(link)
+                third.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the answer")
+                self.assertIn(answer,
+                              third.evaluate("document.getElementById('ended-text').textContent"))
+                self.assertEqual(third.evaluate("kuoppalaPage.status"), 2)
+        # The real room is none the worse: seat 1 still has its moment.
+        self.assertEqual(room(one, "owner"), 1)
+        self.assertEqual(one.evaluate("kuoppalaPage.state"), "running")
 
 
 if __name__ == "__main__":
