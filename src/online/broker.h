@@ -40,6 +40,13 @@ public:
     void ensure_stream();
     // Starts reading `room` from its first record.
     void follow(const std::string& room);
+    // Called while a reader waits: when nothing has come for a while although the stream holds
+    // more of the room's log (its consumer was lost, as with a cluster's node), reads on from
+    // the last record taken with a new consumer.
+    void keep_following();
+    // Reads the room again from stream sequence `seq` on (what has come since is dropped and
+    // comes again).
+    void read_again_from(std::uint64_t seq);
 
     // The next message, waiting at most `timeout`; none when nothing came.
     std::optional<Incoming> next(std::chrono::milliseconds timeout);

@@ -23,6 +23,28 @@ struct Broker::Parts {
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Incoming> queue;
+    // The highest stream sequence taken (a consumer made again may deliver some twice), and
+    // the highest of the log subject's.
+    std::uint64_t last_seq = 0;
+    std::uint64_t last_log_seq = 0;
+    std::chrono::steady_clock::time_point last_heard = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_check = last_heard;
+
+    bool subscribe(std::uint64_t from_seq);
+
+    // Also when the connection fails half-made (the constructor throws).
+    ~Parts() {
+        if (subscription != nullptr) {
+            natsSubscription_Unsubscribe(subscription);
+            natsSubscription_Destroy(subscription);
+        }
+        if (js != nullptr) jsCtx_Destroy(js);
+        if (connection != nullptr) {
+            natsConnection_Close(connection);
+            natsConnection_Destroy(connection);
+        }
+        if (options != nullptr) natsOptions_Destroy(options);
+    }
 };
 
 namespace {
@@ -42,6 +64,10 @@ void on_message(natsConnection*, natsSubscription*, natsMsg* message, void* clos
     natsMsg_Destroy(message);
     {
         const std::lock_guard lock(parts.mutex);
+        if (incoming.stream_seq <= parts.last_seq) return;  // had it already
+        parts.last_seq = incoming.stream_seq;
+        if (incoming.on_log) parts.last_log_seq = incoming.stream_seq;
+        parts.last_heard = std::chrono::steady_clock::now();
         parts.queue.push_back(std::move(incoming));
     }
     parts.arrived.notify_one();
@@ -82,28 +108,10 @@ Broker::Broker(const std::string& url) : parts_(std::make_unique<Parts>()) {
         throw std::runtime_error("välittäjällä ei ole JetStreamia");
 }
 
-Broker::~Broker() {
-    Parts& p = *parts_;
-    if (p.subscription != nullptr) {
-        natsSubscription_Unsubscribe(p.subscription);
-        natsSubscription_Destroy(p.subscription);
-    }
-    if (p.js != nullptr) jsCtx_Destroy(p.js);
-    if (p.connection != nullptr) {
-        natsConnection_Close(p.connection);
-        natsConnection_Destroy(p.connection);
-    }
-    if (p.options != nullptr) natsOptions_Destroy(p.options);
-}
+Broker::~Broker() = default;
 
 void Broker::ensure_stream() {
     Parts& p = *parts_;
-    jsStreamInfo* info = nullptr;
-    jsErrCode error = jsErrCode(0);
-    if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
-        jsStreamInfo_Destroy(info);
-        return;
-    }
     jsStreamConfig config;
     jsStreamConfig_Init(&config);
     const char* subjects[] = {room_subjects};
@@ -115,43 +123,93 @@ void Broker::ensure_stream() {
     config.MaxMsgsPerSubject = max_records_per_subject;
     config.MaxAge = max_room_age_s * 1'000'000'000LL;
     config.Discard = js_DiscardOld;
-    // Kept on three nodes where the broker is a cluster; a single node keeps one copy.
+    // Kept on three nodes where the broker is a cluster; a single node keeps one copy. A
+    // cluster that is still choosing its leader answers late: ask again.
     config.Replicas = 3;
-    natsStatus status = js_AddStream(&info, p.js, &config, nullptr, &error);
-    if (status != NATS_OK) {
-        config.Replicas = 1;
+    natsStatus status = NATS_ERR;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        jsStreamInfo* info = nullptr;
+        jsErrCode error = jsErrCode(0);
+        if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
+            jsStreamInfo_Destroy(info);
+            return;
+        }
         status = js_AddStream(&info, p.js, &config, nullptr, &error);
-    }
-    if (status == NATS_OK) {
-        jsStreamInfo_Destroy(info);
-        return;
-    }
-    // Another client may have made it just now.
-    if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
-        jsStreamInfo_Destroy(info);
-        return;
+        if (status == NATS_OK) {
+            jsStreamInfo_Destroy(info);
+            return;
+        }
+        if (error == JSStreamReplicasNotSupportedErr || error == JSClusterNoPeersErr ||
+            error == JSInsufficientResourcesErr)
+            config.Replicas = 1;
     }
     throw std::runtime_error("huoneiden virtaa ei saada luotua (" + status_text(status) + ")");
 }
 
-void Broker::follow(const std::string& room) {
-    Parts& p = *parts_;
-    p.room = room;
+bool Broker::Parts::subscribe(std::uint64_t from_seq) {
+    if (subscription != nullptr) {
+        natsSubscription_Unsubscribe(subscription);
+        natsSubscription_Destroy(subscription);
+        subscription = nullptr;
+    }
     jsSubOptions sub_options;
     jsSubOptions_Init(&sub_options);
     sub_options.Stream = room_stream;
     sub_options.Ordered = true;
-    sub_options.Config.DeliverPolicy = js_DeliverAll;
+    sub_options.Config.DeliverPolicy = from_seq <= 1 ? js_DeliverAll : js_DeliverByStartSequence;
+    sub_options.Config.OptStartSeq = from_seq <= 1 ? 0 : from_seq;
     const std::string subject = "kuoppala.room." + room + ".>";
     natsStatus status = NATS_ERR;
     // The first consumer after a change of the stream's leader may time out once: try again.
     for (int attempt = 0; attempt < 3 && status != NATS_OK; ++attempt) {
         jsErrCode error = jsErrCode(0);
-        status = js_Subscribe(&p.subscription, p.js, subject.c_str(), on_message, &p, nullptr,
+        status = js_Subscribe(&subscription, js, subject.c_str(), on_message, this, nullptr,
                               &sub_options, &error);
     }
-    if (status != NATS_OK)
-        throw std::runtime_error("huonetta ei voi lukea (" + status_text(status) + ")");
+    return status == NATS_OK;
+}
+
+void Broker::follow(const std::string& room) {
+    Parts& p = *parts_;
+    p.room = room;
+    if (!p.subscribe(1)) throw std::runtime_error("huonetta ei voi lukea");
+}
+
+void Broker::keep_following() {
+    Parts& p = *parts_;
+    const auto now = std::chrono::steady_clock::now();
+    std::uint64_t taken = 0;
+    {
+        const std::lock_guard lock(p.mutex);
+        if (now - p.last_heard < std::chrono::seconds(2) ||
+            now - p.last_check < std::chrono::seconds(2))
+            return;
+        p.last_check = now;
+        taken = p.last_log_seq;
+    }
+    // A quiet room, or a consumer lost with a node of a cluster: the stream says which.
+    try {
+        if (last_log_seq(p.room) <= taken) return;
+    } catch (const std::runtime_error&) {
+        return;  // the broker is away; libnats reconnects
+    }
+    std::uint64_t from = 0;
+    {
+        const std::lock_guard lock(p.mutex);
+        from = p.last_seq + 1;
+    }
+    p.subscribe(from);
+}
+
+void Broker::read_again_from(std::uint64_t seq) {
+    Parts& p = *parts_;
+    {
+        const std::lock_guard lock(p.mutex);
+        p.queue.clear();
+        p.last_seq = seq - 1;
+        p.last_log_seq = std::min(p.last_log_seq, seq - 1);
+    }
+    p.subscribe(seq);
 }
 
 std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {

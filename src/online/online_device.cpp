@@ -29,6 +29,9 @@ constexpr std::int64_t after_input_mark_ns = 2 * ms;
 // A headless owner runs its clock as fast as the game wants, in steps of at least this.
 constexpr std::int64_t headless_step_ns = 100 * ms;
 constexpr std::size_t longest_typed_text = 32;
+// How far an owner in real time runs ahead of the log's time (its marks come back in a round
+// trip; they are at most this far apart).
+constexpr std::int64_t longest_lead_ns = 250 * ms;
 
 std::int64_t to_ns(double seconds) {
     if (!(seconds > 0)) return 0;
@@ -86,9 +89,9 @@ std::string line_for_code(const std::string& code) {
     return "type " + cp437_to_utf8(code);
 }
 
-// The events of one input line received from the log, or none when the line is anything but
-// plain input (shots, waits and quits are the local script's, never a peer's).
-std::optional<Script> input_events(const std::string& line) {
+}  // namespace
+
+std::optional<Script> peer_input(const std::string& line) {
     if (line.empty() || line.size() > 200 || line[0] == '+' || line[0] == '#' ||
         line.find_first_of("\r\n") != std::string::npos)
         return std::nullopt;
@@ -106,8 +109,6 @@ std::optional<Script> input_events(const std::string& line) {
         return std::nullopt;
     }
 }
-
-}  // namespace
 
 std::vector<LocalLine> read_local_script(const std::string& text) {
     std::vector<LocalLine> lines;
@@ -139,7 +140,7 @@ std::vector<LocalLine> read_local_script(const std::string& text) {
         const std::size_t star = command == "key" ? line.find(" *") : std::string::npos;
         const std::string single = line.substr(0, star);
         const int count = star == std::string::npos ? 1 : std::stoi(line.substr(star + 2));
-        const std::optional<Script> events = input_events(single);
+        const std::optional<Script> events = peer_input(single);
         if (!events || count < 1)
             throw std::runtime_error("line " + std::to_string(number) + ": not input");
         for (int i = 0; i < count; ++i) {
@@ -159,6 +160,7 @@ OnlineDevice::OnlineDevice(Broker& broker, RoomLog& log, std::deque<Record> firs
       log_(log),
       pending_(std::move(first_records)),
       last_log_seq_(last_log_seq),
+      accepted_seq_(last_log_seq),
       options_(std::move(options)) {
     HeadlessOptions headless;
     headless.start_time = options_.start_time;
@@ -166,7 +168,7 @@ OnlineDevice::OnlineDevice(Broker& broker, RoomLog& log, std::deque<Record> firs
     headless.more_input_follows = true;
     headless.script = Script{};
     inner_ = make_headless_device(headless);
-    moment_start_real_ = owner_last_heard_ = Clock::now();
+    clock_anchor_real_ = owner_last_heard_ = Clock::now();
     if (options_.me.seat != 0) next_number_ = log_.next_number(options_.me.seat);
     // With a window the local player's input comes from it; lines given first are sent first.
     if (options_.view) {
@@ -270,8 +272,8 @@ void OnlineDevice::set_input_owner(int seat, InputMoment moment) {
     if (seat == owner_) return;
     owner_ = seat;
     handed_over_ = false;
-    moment_start_ns_ = std::max(now_ns(), horizon_ns_);
-    moment_start_real_ = owner_last_heard_ = Clock::now();
+    moment_start_ns_ = clock_anchor_ns_ = std::max(now_ns(), horizon_ns_);
+    clock_anchor_real_ = owner_last_heard_ = Clock::now();
 }
 
 bool OnlineDevice::i_own() const {
@@ -291,6 +293,7 @@ void OnlineDevice::pull_one(std::int64_t wanted_ns, Need need) {
     take_incoming(std::chrono::milliseconds(0));
     while (pending_.empty()) {
         live_ = true;
+        broker_.keep_following();
         owner_duties(wanted_ns, need);
         if (options_.view) pump_view();
         take_incoming(std::chrono::milliseconds(options_.view ? 4 : 20));
@@ -311,7 +314,7 @@ bool OnlineDevice::apply(const Record& record) {
             return false;
         case Kind::input:
             if (!owns || record.time_ns <= horizon_ns_) return false;
-            if (!input_events(record.fields[0])) return false;
+            if (!peer_input(record.fields[0])) return false;
             horizon_ns_ = record.time_ns;
             feed_input(record.fields[0], record.time_ns);
             return true;
@@ -325,7 +328,7 @@ bool OnlineDevice::apply(const Record& record) {
 }
 
 void OnlineDevice::feed_input(const std::string& line, std::int64_t at_ns) {
-    Script events = *input_events(line);
+    Script events = *peer_input(line);
     const std::int64_t base_ns = std::max(now_ns(), last_fed_ns_);
     const double first_s = events.events.front().time_s;
     for (ScriptEvent& event : events.events)
@@ -351,8 +354,14 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
             continue;
         }
         last_log_seq_ = std::max(last_log_seq_, incoming->stream_seq);
-        if (std::optional<Record> record = log_.accept(incoming->data))
+        if (std::optional<Record> record = log_.accept(incoming->data)) {
             pending_.push_back(std::move(*record));
+            accepted_seq_ = incoming->stream_seq;
+        } else if (log_.take_missed()) {
+            // A record went missing on the way (a consumer lost with a node): read on again
+            // from the last one taken; what came since comes again and is taken in order.
+            broker_.read_again_from(accepted_seq_ + 1);
+        }
     }
     const bool connected = broker_.connected();
     if (connected == connection_lost_) {
@@ -423,11 +432,18 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
     }
     const std::int64_t free_ns = next_free_time_ns();
     if (options_.view || options_.real_time) {
-        // In real time (a window): the owner's time is its real time since the moment began.
-        const std::int64_t real_ns =
-            moment_start_ns_ +
-            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - moment_start_real_)
+        // In real time (a window): the owner's time is its real time since the moment began,
+        // but never far ahead of the log's: while the log stands still (the broker away, a
+        // cluster electing a leader), the game waits rather than jumping on afterwards.
+        std::int64_t real_ns =
+            clock_anchor_ns_ +
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - clock_anchor_real_)
                 .count();
+        if (real_ns > horizon_ns_ + longest_lead_ns) {
+            real_ns = horizon_ns_ + longest_lead_ns;
+            clock_anchor_ns_ = real_ns;
+            clock_anchor_real_ = Clock::now();
+        }
         while (next_local_ < options_.local_input.size()) {
             const LocalLine& line = options_.local_input[next_local_];
             const std::int64_t due =
@@ -449,8 +465,9 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
                                       : need == Need::animation ? animation_mark_ns
                                                                 : idle_mark_ns;
         const std::int64_t last = std::max(horizon_ns_, last_published_ns_);
-        // A blocking wait for input needs no marks: its clock jumps to the next event.
-        if (wanted_ns >= 0 && real_ns >= last + interval) publish(Kind::mark, real_ns, {});
+        // Marks also while the game blocks for a key, so that its clock (and the time of day
+        // the statistics keep) goes on as the owner's does.
+        if (real_ns >= last + interval) publish(Kind::mark, real_ns, {});
         return;
     }
     // A headless seat: its script's next line when it is due, otherwise the time the game wants.

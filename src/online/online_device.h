@@ -30,6 +30,11 @@ struct LocalLine {
     double delay_s = 0;
     std::string line;  // key NAME | type TEXT | mouse X Y [B] | numlock on|off
 };
+// The events of one input line from the log, or none when the line is anything but plain
+// input: key NAME, type TEXT, mouse X Y B, numlock on|off (shots, waits and quits are a local
+// script's, never a peer's).
+std::optional<Script> peer_input(const std::string& line);
+
 // Reads an input script as the lines a seat sends; throws std::runtime_error for a bad line.
 std::vector<LocalLine> read_local_script(const std::string& text);
 
@@ -116,6 +121,7 @@ private:
     RoomLog& log_;
     std::deque<Record> pending_;
     std::uint64_t last_log_seq_ = 0;
+    std::uint64_t accepted_seq_ = 0;  // the stream sequence of the last log record taken
     OnlineOptions options_;
     std::unique_ptr<HeadlessDevice> inner_;
     const Frame* frame_ = nullptr;
@@ -126,7 +132,9 @@ private:
     int owner_ = 1;
     bool handed_over_ = false;
     std::int64_t moment_start_ns_ = 0;
-    std::chrono::steady_clock::time_point moment_start_real_;
+    // The owner's clock in real time: the virtual time at a real instant.
+    std::int64_t clock_anchor_ns_ = 0;
+    std::chrono::steady_clock::time_point clock_anchor_real_;
     std::chrono::steady_clock::time_point owner_last_heard_;
     bool live_ = false;
 

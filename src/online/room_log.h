@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "online/record.h"
 
@@ -28,6 +29,9 @@ public:
     bool all_files_arrived() const { return start_ && files_.size() == start_->files.size(); }
     // The session key bound to `seat` by its join, if any.
     const std::optional<PublicKey>& session_key(int seat) const { return session_keys_[seat]; }
+    // Whether a record signed by its seat came with a number beyond the next one since the
+    // last call: this client missed records (no one else can sign them) and must read again.
+    bool take_missed() { return std::exchange(missed_, false); }
     // The number the seat's next record must have.
     std::uint64_t next_number(int seat) const { return last_number_[seat] + 1; }
 
@@ -37,6 +41,7 @@ private:
     std::map<std::string, std::string> files_;
     std::array<std::optional<PublicKey>, 10> session_keys_{};
     std::array<std::uint64_t, 10> last_number_{};
+    bool missed_ = false;
 };
 
 }  // namespace kuoppala::online

@@ -265,7 +265,8 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
                                  key_pair_from_seed(*seat2_link->secret).secret_key));
     // Seat 1's own first input again, garbage, and a record too large for the stream.
     if (!seat1_first_input.empty()) forged.push_back(seat1_first_input);
-    forged.push_back(std::string("\x00\xff\x01 not a record", 18));
+    constexpr char garbage[] = "\x00\xff\x01 not a record";
+    forged.push_back(std::string(garbage, sizeof garbage - 1));
     forged.push_back("kuoppala1 " + std::string(200'000, 'x'));
     for (const std::string& text : forged) broker.publish(log_subject(links.room), text);
     expect_identical_ends(game, table);
@@ -438,7 +439,7 @@ TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
         auto env = game.env(game.script("bad.script", ""));
         env.emplace_back("KUOPPALA_VERKKO", bad.broker);
         Process visitor(KUOPPAVERKKO_BINARY, {"--liity", bad.link}, where, env);
-        EXPECT_EQ(visitor.wait(20), 2) << bad.link;
+        EXPECT_EQ(visitor.wait(20), 2) << bad.link << ": " << visitor.err();
         EXPECT_NE(visitor.err().find(bad.answer), std::string::npos) << visitor.err();
         EXPECT_FALSE(fs::exists(where / "verkko" / other_room / "katsoja" / "kuoppa.dat"));
     }
@@ -447,4 +448,32 @@ TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
     expect_finished(*creator, "seat 1");
     expect_finished(*seat2, "seat 2");
     expect_statistics(statistics_of(game.seat2_dir, links.room, "paikka-2"));
+}
+
+TEST(OnlinePlay, a_seat_that_left_mid_game_rejoins_by_its_link_and_ends_identical) {
+    Game game;
+    const auto creator = game.create(seat1_script, true);
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    {
+        // Seat 2 goes away (its program killed) once the first hole is over.
+        Broker broker(game.url);
+        ASSERT_TRUE(watch_room(
+            broker, links.room,
+            [](const Record& record, const RoomLog&, const std::string&) {
+                return record.kind == Kind::hash && record.number == 1;
+            },
+            30));
+    }
+    seat2.reset();
+    // The same link again: the kept key takes the same seat; the player does the rest.
+    const std::string rest = seat2_script.substr(seat2_script.find('\n') + 1);
+    seat2 = game.join(links.seats[1], game.seat2_dir, rest);
+    expect_finished(*creator, "seat 1");
+    expect_finished(*seat2, "seat 2 again");
+    EXPECT_EQ(seat2->err().find("varattu"), std::string::npos) << seat2->err();
+    const std::string statistics = statistics_of(game.creator_dir, links.room, "paikka-1");
+    expect_statistics(statistics);
+    EXPECT_EQ(statistics_of(game.seat2_dir, links.room, "paikka-2"), statistics);
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "online/broker.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +52,24 @@ bool port_free(int port) {
     return free;
 }
 
+// A port of the project's range from `from` on, kept for this test process alone: tests that
+// run side by side never share one, also while a server of theirs is stopped for a while.
+int reserve_port(int from) {
+    static std::vector<int> held;  // the lock files' descriptors, open until the process ends
+    for (int port = from; port < 18800; ++port) {
+        const fs::path lock =
+            fs::temp_directory_path() / ("kuoppala-test-port-" + std::to_string(port) + ".lock");
+        const int fd = ::open(lock.c_str(), O_CREAT | O_RDWR, 0600);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && port_free(port)) {
+            held.push_back(fd);
+            return port;
+        }
+        ::close(fd);
+    }
+    throw std::runtime_error("no free port for nats-server");
+}
+
 pid_t spawn(const std::vector<std::string>& argv_text, const fs::path& directory,
             const fs::path& out, const fs::path& err,
             const std::vector<std::pair<std::string, std::string>>& env) {
@@ -79,10 +99,7 @@ pid_t spawn(const std::vector<std::string>& argv_text, const fs::path& directory
 
 NatsServer::NatsServer(const fs::path& directory) : directory_(directory) {
     fs::create_directories(directory_);
-    // The project's private range; a port another test holds is skipped.
-    for (int port = 18720; port < 18800 && port_ == 0; ++port)
-        if (port_free(port)) port_ = port;
-    if (port_ == 0) throw std::runtime_error("no free port for nats-server");
+    port_ = reserve_port(18720);
     std::ofstream config(directory_ / "nats.conf");
     config << "listen: 127.0.0.1:" << port_ << "\n"
            << "jetstream { store_dir: \"" << (directory_ / "js").string()
@@ -115,23 +132,13 @@ void NatsServer::stop() {
     pid_ = -1;
 }
 
-namespace {
-
-int free_port(int from) {
-    for (int port = from; port < 18800; ++port)
-        if (port_free(port)) return port;
-    throw std::runtime_error("no free port for nats-server");
-}
-
-}  // namespace
-
 NatsCluster::NatsCluster(const fs::path& directory) {
     fs::create_directories(directory);
     std::vector<int> routes;
     int next = 18760;
     for (int i = 0; i < 3; ++i) {
-        ports_.push_back(free_port(next));
-        routes.push_back(free_port(ports_.back() + 1));
+        ports_.push_back(reserve_port(next));
+        routes.push_back(reserve_port(ports_.back() + 1));
         next = routes.back() + 1;
     }
     const fs::path config = fs::path(PROJECT_SOURCE_DIR) / "tools/nats/cluster-node.conf";
@@ -149,13 +156,25 @@ NatsCluster::NatsCluster(const fs::path& directory) {
         pids_[name] = spawn({"nats-server", "-c", config.string()}, directory,
                             directory / (name + ".out"), directory / (name + ".err"), env);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (const int port : ports_)
         while (!port_answers(port)) {
             if (std::chrono::steady_clock::now() > deadline)
                 throw std::runtime_error("the cluster did not start");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    // Ready once JetStream has its leader and keeps the rooms' stream on three nodes.
+    for (;;) {
+        try {
+            kuoppala::online::Broker broker(url());
+            broker.ensure_stream();
+            if (!broker.stream_leader().empty()) return;
+        } catch (const std::runtime_error&) {
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the cluster's JetStream did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 NatsCluster::~NatsCluster() {

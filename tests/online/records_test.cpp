@@ -222,3 +222,18 @@ TEST(LocalScript, lines_keep_their_delays_and_counts) {
     EXPECT_NEAR(lines[5].delay_s, 1.05, 1e-9) << "counted from the typed text's last character";
     EXPECT_THROW(read_local_script("quux 1\n"), std::runtime_error);
 }
+
+TEST(RoomLog, a_signed_record_beyond_the_next_number_says_records_went_missing) {
+    const SmallRoom small;
+    RoomLog log(room);
+    for (const std::string& text : small.records) ASSERT_TRUE(log.accept(text));
+    // A stranger's record with a later number is only dropped...
+    EXPECT_FALSE(
+        log.accept(make_record(Kind::mark, room, 2, 5, 9'000'000, {}, keys(99).secret_key)));
+    EXPECT_FALSE(log.take_missed());
+    // ...but seat 2's own record numbered 3 means its record 2 never came.
+    EXPECT_FALSE(
+        log.accept(make_record(Kind::mark, room, 2, 3, 9'000'000, {}, small.session2.secret_key)));
+    EXPECT_TRUE(log.take_missed());
+    EXPECT_FALSE(log.take_missed()) << "told once";
+}
