@@ -17,6 +17,50 @@ let manager = null;
 let isConnected = false;
 const queue = [];
 let wake = null;
+// The room read, its consumer, the highest stream sequence taken (a consumer made again may
+// deliver some twice) and the highest of the log subject's, and when a message last came.
+let followed = '';
+let subscription = null;
+let lastSeq = 0;
+let lastLogSeq = 0;
+let lastHeard = performance.now();
+let lastCheck = lastHeard;
+
+// An ordered consumer of the room from stream sequence `from` on, in place of the last one.
+async function subscribe(from) {
+  if (subscription) {
+    try { subscription.unsubscribe(); } catch (error) { /* gone with its connection */ }
+    subscription = null;
+  }
+  const options = consumerOpts();
+  options.orderedConsumer();
+  if (from > 1) options.startSequence(from);
+  else options.deliverAll();
+  let made = null;
+  // The first consumer after a change of the stream's leader may time out once: try again.
+  for (let attempt = 0; attempt < 3 && !made; ++attempt) {
+    try {
+      made = await jetstream.subscribe('kuoppala.room.' + followed + '.>', options);
+    } catch (error) {
+      failed(error);
+    }
+  }
+  if (!made) return false;
+  subscription = made;
+  const log = 'kuoppala.room.' + followed + '.log';
+  (async () => {
+    for await (const message of made) {
+      if (message.seq <= lastSeq) continue;  // had it already
+      lastSeq = message.seq;
+      const onLog = message.subject === log;
+      if (onLog) lastLogSeq = message.seq;
+      lastHeard = performance.now();
+      queue.push({ data: message.data, seq: message.seq, onLog });
+      arrived();
+    }
+  })().catch(() => {});
+  return true;
+}
 
 function failed(error) {
   broker.lastError = (error && (error.message || String(error))) || 'tuntematon virhe';
@@ -85,26 +129,31 @@ const broker = {
 
   // Reads the room from its first record on, in the stream's order, into the queue.
   async follow(room) {
-    const options = consumerOpts();
-    options.orderedConsumer();
-    options.deliverAll();
-    let subscription = null;
-    for (let attempt = 0; attempt < 3 && !subscription; ++attempt) {
-      try {
-        subscription = await jetstream.subscribe('kuoppala.room.' + room + '.>', options);
-      } catch (error) {
-        failed(error);
-      }
-    }
-    if (!subscription) return false;
-    const log = 'kuoppala.room.' + room + '.log';
-    (async () => {
-      for await (const message of subscription) {
-        queue.push({ data: message.data, seq: message.seq, onLog: message.subject === log });
-        arrived();
-      }
-    })();
-    return true;
+    followed = room;
+    return subscribe(1);
+  },
+
+  // While the program waits: when nothing has come for a while although the stream holds more
+  // of the room's log (its consumer was lost, as with a cluster's node), reads on from the last
+  // message taken with a new consumer. Only every two seconds.
+  keepFollowingDue() {
+    const now = performance.now();
+    return now - lastHeard >= 2000 && now - lastCheck >= 2000;
+  },
+  async keepFollowing() {
+    lastCheck = performance.now();
+    const taken = lastLogSeq;
+    const last = await broker.lastLogSeq(followed);
+    if (last > taken) await subscribe(lastSeq + 1);
+  },
+
+  // Reads the room again from stream sequence `seq` on: what came since is dropped and comes
+  // again.
+  async readAgainFrom(seq) {
+    queue.length = 0;
+    lastSeq = seq - 1;
+    lastLogSeq = Math.min(lastLogSeq, seq - 1);
+    return subscribe(seq);
   },
 
   nextLength() { return queue.length ? queue[0].data.length : -1; },

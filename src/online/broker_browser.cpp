@@ -39,6 +39,13 @@ EM_ASYNC_JS(int, page_ensure_stream, (), {
 EM_ASYNC_JS(int, page_follow, (const char* room), {
     return await kuoppalaOnline.broker.follow(UTF8ToString(room)) ? 1 : 0;
 });
+EM_JS(int, page_keep_following_due, (), {
+    return kuoppalaOnline.broker.keepFollowingDue() ? 1 : 0;
+});
+EM_ASYNC_JS(void, page_keep_following, (), { await kuoppalaOnline.broker.keepFollowing(); });
+EM_ASYNC_JS(int, page_read_again_from, (double seq), {
+    return await kuoppalaOnline.broker.readAgainFrom(seq) ? 1 : 0;
+});
 // The length of the next message's data, or -1 when none came within `ms`.
 EM_ASYNC_JS(int, page_wait_message, (double ms), {
     return await kuoppalaOnline.broker.waitMessage(ms);
@@ -87,6 +94,15 @@ void Broker::follow(const std::string& room) {
     parts_->room = room;
     if (!page_follow(room.c_str()))
         throw std::runtime_error("huonetta ei voi lukea (" + page_error() + ")");
+}
+
+void Broker::keep_following() {
+    // Asked at every wait: the page answers at once whether a look at the stream is due.
+    if (page_keep_following_due()) page_keep_following();
+}
+
+void Broker::read_again_from(std::uint64_t seq) {
+    page_read_again_from(double(seq));
 }
 
 std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {
