@@ -24,6 +24,9 @@ deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
 # Chromium and node for its tests.
 web_packages=(emscripten ninja-build dpkg-dev python3 brotli)
+# npm installs the page's broker client (nats.ws) and its bundler as web/npm's lock file pins
+# them; a node installation that brings its own npm needs no Debian package for it.
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 # Serving the site as a host would: nginx with its module for precompressed .br files, and the
 # broker for online play.
 serve_packages=(nginx libnginx-mod-http-brotli-static nats-server)
