@@ -15,6 +15,7 @@
 #include "e2e/e2e_support.h"
 #include "e2e/game_e2e_support.h"
 #include "online/broker.h"
+#include "online/online_support.h"
 #include "online/record.h"
 #include "online/room_log.h"
 
@@ -36,22 +37,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (what == "other-build") {
-        Broker broker(argv[2]);
-        broker.ensure_stream();
-        const std::string room = random_room_id();
-        const Seed secret = random_seed();
-        StartInfo info;
-        info.build = "kuoppa-0.9";
-        info.clock = game_e2e::clock_start;
-        info.seats = 1;
-        info.invite_keys = {key_pair_from_seed(secret).public_key};
-        info.files = {{"kuoppa.dat", sha256_hex("10\r\n")}};
-        std::uint64_t seq = 0;
-        if (broker.publish_log(room,
-                               make_record(Kind::start, room, 1, 1, 0, start_fields(info),
-                                           key_pair_from_seed(secret).secret_key),
-                               0, seq) != PublishResult::ok)
-            return 1;
+        const std::string room = online_test::publish_room_of_another_build(argv[2]);
+        if (room.empty()) return 1;
         std::cout << room << '\n';
         return 0;
     }
