@@ -261,6 +261,9 @@ void OnlineDevice::bell() {
 
 void OnlineDevice::finish() {
     if (options_.view) {
+        // A replay that ran to the end without drawing (a finished room) opens the window and
+        // shows its last picture now.
+        if (!live_) options_.view->wait_input_for(0.05);
         options_.view->finish();
     } else {
         inner_->finish();

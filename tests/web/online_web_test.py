@@ -9,7 +9,7 @@ Two pages (seats 1 and 2, each its own browser) and a native headless spectator 
 play a two-hole game; seat 2's keys in seat 1's turn count for nothing (pressed in its page, or
 signed and written straight to the broker), seat 2's page is
 reloaded mid-game and rejoins its seat; all three end with the same tilasto.dat and the same
-last screen. Bad links, a missing room, another build's room, a taken seat and a broker that
+last screen, and so does the spectators' link replaying the finished room. Bad links, a missing room, another build's room, a taken seat and a broker that
 is down each get their clear answer."""
 
 import os
@@ -70,6 +70,15 @@ def wait_owner(browser, seat, timeout=30):
     browser.wait_for(f"window.kuoppalaPage && kuoppalaPage.room && "
                      f"kuoppalaPage.room.owner === {seat} && kuoppalaPage.room.live === true",
                      timeout=timeout, what=f"seat {seat}'s moment")
+
+
+def statistics_offered(browser):
+    """The bytes of the tilasto.dat the page offers for download at the end."""
+    return browser.evaluate("""(async () => {
+        const link = document.getElementById('room-statistics-link');
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        return Array.from(bytes, (b) => String.fromCharCode(b)).join('');
+    })()""").encode("latin-1")
 
 
 def click_canvas(browser, x, y):
@@ -224,12 +233,7 @@ class OnlineInThePage(unittest.TestCase):
             self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
             self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
                                            ".includes('EROTUS')"), False)
-            # The statistics the page offers for download.
-            statistics.append(page.evaluate("""(async () => {
-                const link = document.getElementById('room-statistics-link');
-                const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-                return Array.from(bytes, (b) => String.fromCharCode(b)).join('');
-            })()""").encode("latin-1"))
+            statistics.append(statistics_offered(page))
         self.assertEqual(statistics[0], native_statistics)
         self.assertEqual(statistics[1], native_statistics)
         lines = native_statistics.decode("latin-1").split("\n")
@@ -241,6 +245,18 @@ class OnlineInThePage(unittest.TestCase):
         self.assertIn("Toinen", out.decode("utf-8"))
         for page in (one, two):
             self.assertEqual(page.console[-len(native_screen):], native_screen)
+
+        # The spectators' link of the finished room replays the game to the same end.
+        one.open(links[0].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
+        one.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
+        deadline = time.monotonic() + 30
+        while one.canvas_rgb() != pictures[0] and time.monotonic() < deadline:
+            one.pump(0.5)
+        self.assertIsNone(differing_pixels(one.canvas_rgb(), pictures[0]))
+        one.enter()
+        one.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the replay's end")
+        self.assertEqual(one.console[-len(native_screen):], native_screen)
+        self.assertEqual(statistics_offered(one), native_statistics)
 
 
     def test_bad_links_rooms_seats_and_brokers_get_a_clear_answer(self):
