@@ -10,10 +10,12 @@ play a two-hole game; seat 2's keys in seat 1's turn count for nothing (pressed 
 signed and written straight to the broker), seat 2's page is
 reloaded mid-game and rejoins its seat; all three end with the same tilasto.dat and the same
 last screen, and so does the spectators' link replaying the finished room. Bad links, a missing room, another build's room, a taken seat and a broker that
-is down each get their clear answer."""
+is down each get their clear answer; the broker stopped and started again mid-game is shown, and
+the game goes on to the same end."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -39,21 +41,45 @@ STATISTICS_TAILS = [" * Voittaja       Reiki\x84:  2  Ly\x94ntej\x84:  3 \r\n",
 class Served:
     """tools/web/serve_online.sh on PORT (the broker on PORT+1, its WebSocket at /nats)."""
 
-    def __init__(self):
+    def __init__(self, port=None):
+        self.port = port or PORT
         self.run_dir = tempfile.mkdtemp(prefix="kuoppala-online-serve-")
         self.process = subprocess.Popen(
-            [os.path.join(ROOT, "tools", "web", "serve_online.sh"), SITE, str(PORT),
+            [os.path.join(ROOT, "tools", "web", "serve_online.sh"), SITE, str(self.port),
              self.run_dir], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         lines = [self.process.stdout.readline() for _ in range(2)]
         if "served at" not in lines[-1]:
             self.close()
             raise RuntimeError("serve did not start: " + "".join(lines))
-        self.broker = f"nats://127.0.0.1:{PORT + 1}"
+        self.broker = f"nats://127.0.0.1:{self.port + 1}"
+        self.restarted = None
 
     def url(self, page):
-        return f"http://127.0.0.1:{PORT}/{page}"
+        return f"http://127.0.0.1:{self.port}/{page}"
+
+    def stop_broker(self):
+        """Stops the broker that serve started (its own process, found by its configuration)."""
+        config = os.path.join(self.run_dir, "nats", "nats.conf")
+        found = subprocess.run(["pgrep", "-f", "nats-server -c " + config],
+                               stdout=subprocess.PIPE, text=True).stdout.split()
+        for pid in found:
+            os.kill(int(pid), signal.SIGTERM)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and subprocess.run(
+                ["pgrep", "-f", "nats-server -c " + config],
+                stdout=subprocess.DEVNULL).returncode == 0:
+            time.sleep(0.05)
+
+    def start_broker(self):
+        """Starts the broker again, with the same configuration and data."""
+        self.restarted = subprocess.Popen(
+            ["nats-server", "-c", os.path.join(self.run_dir, "nats", "nats.conf")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
+        if self.restarted:
+            self.restarted.terminate()
+            self.restarted.wait(timeout=20)
         if self.process:
             self.process.terminate()
             self.process.wait(timeout=20)
@@ -154,6 +180,41 @@ class OnlineInThePage(unittest.TestCase):
                                    stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
         return process, where
+
+    def test_the_game_goes_on_after_the_broker_stops_and_starts_again(self):
+        # A broker of this test's own, stopped while seat 1 aims and started again.
+        served = self.served = Served(PORT + 10)
+        self.addCleanup(served.close)
+        one = self.browser()
+        links = self.create_room(one, seats=1)
+        spectator, native_dir = self.native_spectator(links[0])
+        wait_owner(one, 1)
+        one.pump(1.0)
+        one.type(" ")
+        one.pump(1.0)
+        served.stop_broker()
+        connection = "document.getElementById('room-connection').textContent"
+        one.wait_for(f"{connection}.includes('katkesi')", timeout=20, what="the lost connection")
+        served.start_broker()
+        one.wait_for(f"{connection}.includes('Yhteydessä')", timeout=30, what="the connection")
+        for wait in (1.0, 4.0, 1.0, 4.0):  # hole 1, the standings, hole 2, the standings
+            one.pump(wait)
+            one.enter()
+        one.pump(1.5)
+        one.type("Yksin")
+        one.enter()
+        out, err = spectator.communicate(timeout=90)
+        self.assertEqual(spectator.returncode, 0, err)
+        one.pump(1.0)
+        one.enter()
+        one.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
+        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
+                               "tilasto.dat"), "rb") as f:
+            native_statistics = f.read()
+        self.assertIn(b"Yksin", native_statistics)
+        self.assertEqual(statistics_offered(one), native_statistics)
+        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
+        self.assertEqual(one.console[-len(native_screen):], native_screen)
 
     def test_two_pages_and_a_native_spectator_play_a_game_and_end_identical(self):
         one, two = self.browser(), self.browser()
