@@ -3,6 +3,9 @@
 //                                       courses REIKA1 and REIKA2, the list kaksi.dat) in DIR
 //   online_web_fixture other-build URL  publishes the start of a room made by another build of
 //                                       the game to the broker at URL and prints the room's id
+//   online_web_fixture delete-stream URL
+//                                       tries to remove the rooms' stream: 0 when the broker
+//                                       refused and the stream is still there
 //   online_web_fixture out-of-turn URL ROOM SEAT SEED
 //                                       publishes a key Enter of SEAT, signed with the session
 //                                       key of SEED and numbered as the seat's next record, just
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+
+#include <nats/nats.h>
 
 #include "e2e/e2e_support.h"
 #include "e2e/game_e2e_support.h"
@@ -41,6 +46,21 @@ int main(int argc, char** argv) {
         if (room.empty()) return 1;
         std::cout << room << '\n';
         return 0;
+    }
+    if (what == "delete-stream") {
+        natsConnection* connection = nullptr;
+        jsCtx* js = nullptr;
+        if (natsConnection_ConnectTo(&connection, argv[2]) != NATS_OK ||
+            natsConnection_JetStream(&js, connection, nullptr) != NATS_OK)
+            return 2;
+        jsErrCode error = jsErrCode(0);
+        const natsStatus deleted = js_DeleteStream(js, room_stream, nullptr, &error);
+        jsStreamInfo* info = nullptr;
+        const bool kept = js_GetStreamInfo(&info, js, room_stream, nullptr, &error) == NATS_OK;
+        if (info != nullptr) jsStreamInfo_Destroy(info);
+        jsCtx_Destroy(js);
+        natsConnection_Destroy(connection);
+        return deleted != NATS_OK && kept ? 0 : 1;
     }
     if (std::string(argc == 6 ? argv[1] : "") == "out-of-turn") {
         const std::string room = argv[3];

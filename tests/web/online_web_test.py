@@ -10,7 +10,7 @@ play a two-hole game; seat 2's keys in seat 1's turn count for nothing (pressed 
 signed and written straight to the broker), seat 2's page is
 reloaded mid-game and rejoins its seat; all three end with the same tilasto.dat and the same
 last screen, and so does the spectators' link replaying the finished room. Bad links, a missing room, another build's room, a taken seat and a broker that
-is down each get their clear answer; the broker stopped and started again mid-game is shown, and
+is down each get their clear answer, and the broker refuses to remove the rooms' stream; the broker stopped and started again mid-game is shown, and
 the game goes on to the same end."""
 
 import os
@@ -350,6 +350,9 @@ class OnlineInThePage(unittest.TestCase):
                 self.assertIn(answer,
                               third.evaluate("document.getElementById('ended-text').textContent"))
                 self.assertEqual(third.evaluate("kuoppalaPage.status"), 2)
+        # Whoever reaches the site reaches its broker, but may not remove the rooms' stream.
+        self.assertEqual(subprocess.run([os.path.join(BUILD, "tests", "online_web_fixture"),
+                                         "delete-stream", self.served.broker]).returncode, 0)
         # The real room is none the worse: seat 1 still has its moment.
         self.assertEqual(room(one, "owner"), 1)
         self.assertEqual(one.evaluate("kuoppalaPage.state"), "running")
