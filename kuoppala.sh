@@ -8,7 +8,8 @@
 #   ./kuoppala.sh web       install what is missing, build the browser edition into build-web/site
 #   ./kuoppala.sh serve [--port N]
 #                           the same, then serve it on 127.0.0.1 (port 8000 unless given) with
-#                           nginx run as this user's own process, until Ctrl+C
+#                           nginx run as this user's own process, and the broker for online
+#                           play (nats-server on PORT+1, its WebSocket at /nats), until Ctrl+C
 #   ./kuoppala.sh deb       build the Debian package kuoppala_VERSION_ARCH.deb in this directory
 # play and edit build in ./build, or in KUOPPALA_BUILD_DIR; either is then ready for
 # cmake --install.
@@ -26,8 +27,12 @@ deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
 # Chromium and node for its tests.
 web_packages=(emscripten ninja-build dpkg-dev python3 brotli)
-# Serving the site as a host would: nginx with its module for precompressed .br files.
-serve_packages=(nginx libnginx-mod-http-brotli-static)
+# npm installs the page's broker client (nats.ws) and its bundler as web/npm's lock file pins
+# them; a node installation that brings its own npm needs no Debian package for it.
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+# Serving the site as a host would: nginx with its module for precompressed .br files, and the
+# broker for online play.
+serve_packages=(nginx libnginx-mod-http-brotli-static nats-server)
 web_test_packages=(chromium nodejs)
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -156,7 +161,7 @@ case "${1:-play}" in
         install_missing "${run_packages[@]}" "${web_packages[@]}" "${serve_packages[@]}"
         build_web
         rm -rf "$log_dir"
-        exec tools/web/serve.sh build-web/site "$port" build-web/serve
+        exec tools/web/serve_online.sh build-web/site "$port" build-web/serve
         ;;
     test)
         install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" \
@@ -185,6 +190,8 @@ case "${1:-play}" in
             # The site as served by `serve` (nginx): tabs, offline, storage refused, uploads.
             python3 tests/web/webapp_test.py build-web/site build/dist
             python3 tests/web/checker_test.py build-web/site build/dist
+            # Online play in pages and natively, through serve's own broker.
+            python3 tests/web/online_web_test.py build-web/site build
         fi
         ;;
     deb)

@@ -4,7 +4,9 @@
 // shipped files seeded into the working folder (kept by web/storage.js) and a notice where the
 // browser refuses its storage, the picture's scale and fullscreen, the file list below the
 // picture with its uploads (course halves checked at once), the tab's title, and the end: the
-// reason of an error status and the button that starts the program again.
+// reason of an error status and the button that starts the program again; for an online room
+// (a link with ?huone=, or ?verkko=N making one) the panel beside the picture with the
+// connection, the seats and the invite links, and the room's statistics at the end.
 'use strict';
 
 (function () {
@@ -309,6 +311,150 @@
     if (!document.title.includes('Kuoppala')) document.title += ' – Kuoppala';
   }).observe(titleElement, { childList: true, characterData: true, subtree: true });
 
+  // ---- an online room
+
+  // The page plays a room when its address holds one (a seat's or the spectators' link) or
+  // asks to make one for N players (?verkko=N, with the game's command line in args).
+  const roomId = params.get('huone');
+  const newRoomSeats = params.get('verkko');
+  const online = roomId !== null || newRoomSeats !== null;
+  const roomPanel = document.getElementById('room');
+  const roomState = { folder: null, seat: null, links: {}, owner: 0, connected: true };
+  pageState.room = roomState;  // for whoever watches the page (the tests)
+  const seatWords = { p: 'pelaa', w: 'odottaa vuoroaan', a: 'poissa' };
+  const seatClasses = { p: 'playing', w: 'waiting', a: 'away' };
+  const storeGet = (name) => { try { return localStorage.getItem(name); } catch (e) { return null; } };
+  const storeSet = (name, value) => { try { localStorage.setItem(name, value); } catch (e) { /* kept for this visit only */ } };
+
+  function showRoomMessage(text) {
+    document.getElementById('room-message').textContent = text;
+  }
+  function showLinks() {
+    const list = document.getElementById('room-link-list');
+    list.replaceChildren();
+    const seats = Object.keys(roomState.links).map(Number).sort((a, b) => (a || 99) - (b || 99));
+    for (const seat of seats) {
+      const item = document.createElement('li');
+      const label = document.createElement('span');
+      label.textContent = seat ? 'Paikka ' + seat + (seat === 1 ? ' (sinä)' : '') : 'Katsojat';
+      const field = document.createElement('input');
+      field.readOnly = true;
+      field.tabIndex = -1;
+      field.value = roomState.links[seat];
+      field.className = 'room-link';
+      field.dataset.seat = seat;
+      const copy = document.createElement('button');
+      copy.type = 'button';
+      copy.tabIndex = -1;
+      copy.textContent = 'Kopioi';
+      copy.addEventListener('click', () => {
+        const done = () => { copy.textContent = 'Kopioitu'; copy.blur(); canvas.focus(); };
+        if (navigator.clipboard) navigator.clipboard.writeText(field.value).then(done, () => { field.select(); document.execCommand('copy'); done(); });
+        else { field.select(); document.execCommand('copy'); done(); }
+      });
+      item.append(label, ' ', copy, field);
+      list.append(item);
+    }
+    document.getElementById('room-links').hidden = seats.length === 0;
+  }
+  function showSeats(owner, seats) {
+    const list = document.getElementById('room-seats');
+    list.replaceChildren();
+    [...seats].forEach((state, index) => {
+      const item = document.createElement('li');
+      item.className = seatClasses[state];
+      item.dataset.state = state;
+      item.textContent = 'Paikka ' + (index + 1) + ': ' + seatWords[state] +
+          (index + 1 === roomState.seat ? ' (sinä)' : '');
+      list.append(item);
+    });
+  }
+  function showConnection(connected, live) {
+    const line = document.getElementById('room-connection');
+    line.classList.toggle('lost', !connected);
+    line.textContent = !connected ? 'Yhteys välittäjään katkesi – yhdistetään uudelleen…'
+        : live ? 'Yhteydessä.' : 'Luetaan peliä alusta…';
+  }
+  // The room's statistics, once the game has ended.
+  function offerStatistics() {
+    if (!roomState.folder) return;
+    const path = roomState.folder + '/tilasto.dat';
+    if (!FS.analyzePath(path).exists) return;
+    const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'application/octet-stream' }));
+    const line = document.getElementById('room-statistics');
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = 'tilasto.dat';
+    link.id = 'room-statistics-link';
+    link.textContent = 'Lataa pelin tilasto.dat';
+    line.replaceChildren(link);
+    line.hidden = false;
+  }
+
+  // What the program tells the page (src/kuoppa_main_browser.cpp).
+  const roomHooks = {
+    made(room, seats) {
+      roomState.room = room;
+      roomState.links = {};
+      showRoomMessage('Huone tehty: lähetä linkit pelaajille.');
+    },
+    link(seat, link) {
+      roomState.links[seat] = link;
+      storeSet('kuoppala-huone-' + roomState.room, JSON.stringify(roomState.links));
+      // The creator's page becomes seat 1's link, so that a reload rejoins the seat.
+      if (seat === 1) history.replaceState(null, '', link);
+      showLinks();
+    },
+    open(room, seat, message, folder) {
+      roomState.folder = folder;
+      roomState.seat = seat;
+      document.getElementById('room-you').textContent =
+          seat ? 'Pelaat paikalla ' + seat + '.' : 'Katsot peliä.';
+      if (message) {
+        showRoomMessage(message);
+        const spectators = location.origin + location.pathname + '?huone=' + room;
+        roomState.links[0] = roomState.links[0] || spectators;
+        showLinks();
+      }
+    },
+    status(owner, connected, live, seats) {
+      roomState.owner = owner;
+      roomState.connected = connected;
+      roomState.live = live;
+      showConnection(connected, live);
+      showSeats(owner, seats);
+    },
+    message: showRoomMessage,
+    failed(text) { roomState.failure = text; },
+    storedKey: (name) => storeGet('kuoppala-avain-' + name),
+    keepKey: (name, key) => storeSet('kuoppala-avain-' + name, key),
+  };
+  if (online) {
+    roomPanel.hidden = false;
+    if (roomId) {
+      try { roomState.links = JSON.parse(storeGet('kuoppala-huone-' + roomId) || '{}') || {}; } catch (e) { roomState.links = {}; }
+      showLinks();
+    }
+  }
+  // The broker's client is loaded only for online play (it is no part of the game's own page).
+  function loadOnlineClient() {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'online.js';
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('online.js'));
+      document.head.append(script);
+    });
+  }
+  function onlineSettings() {
+    const site = location.origin + location.pathname.replace(/\/[^/]*$/, '');
+    ENV.KUOPPALA_SIVU = site;
+    ENV.KUOPPALA_VERKKO = (location.protocol === 'https:' ? 'wss://' : 'ws://') +
+        location.host + location.pathname.replace(/\/[^/]*$/, '') + '/nats';
+    if (roomId !== null) ENV.KUOPPALA_LINKKI = location.href;
+    else ENV.KUOPPALA_UUSI_HUONE = newRoomSeats;
+  }
+
   // ---- the program
 
   const args = (params.get('args') || '').trim().split(/\s+/).filter(Boolean);
@@ -324,6 +470,12 @@
       ENV.SDL_RENDER_DRIVER = 'software';
       const clock = params.get('clock');
       if (clock) ENV.KUOPPALA_CLOCK = clock;
+      if (online) {
+        onlineSettings();
+        addRunDependency('kuoppala-online');
+        loadOnlineClient().catch((e) => console.error('Kuoppala:', e))
+          .finally(() => removeRunDependency('kuoppala-online'));
+      }
       addRunDependency('kuoppala-folder');
       storage.mount((available) => {
         document.getElementById('storage-notice').hidden = available;
@@ -343,7 +495,11 @@
       canvas.focus();
       window.kuoppalaKeepSite();
     },
-    kuoppalaProgramEnded: (status) => showEnded(endText(status), status),
+    kuoppalaProgramEnded: (status) => {
+      if (online) offerStatistics();
+      showEnded(roomState.failure || endText(status), status);
+    },
+    kuoppalaRoom: roomHooks,
     onAbort: (what) => showEnded('Ohjelma pysähtyi virheeseen: ' + what, 'abort'),
     kuoppalaSleep: sleep,
     kuoppalaWaitInput: waitInput,

@@ -261,6 +261,9 @@ void OnlineDevice::bell() {
 
 void OnlineDevice::finish() {
     if (options_.view) {
+        // A replay that ran to the end without drawing (a finished room) opens the window and
+        // shows its last picture now.
+        if (!live_) options_.view->wait_input_for(0.05);
         options_.view->finish();
     } else {
         inner_->finish();
@@ -370,6 +373,28 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
     } else if (heard) {
         found_connection();
     }
+    tell_status();
+}
+
+void OnlineDevice::tell_status() {
+    if (!options_.on_status || !log_.start()) return;
+    // The moment's owner counts as away once silent for this long (seat 1 may take over later).
+    constexpr auto silent = std::chrono::seconds(15);
+    RoomStatus status;
+    status.owner = owner_;
+    status.connected = !connection_lost_;
+    status.live = live_;
+    for (int seat = 1; seat <= log_.start()->seats; ++seat) {
+        RoomStatus::Seat state = RoomStatus::Seat::away;
+        if (log_.session_key(seat))
+            state = seat != owner_                                ? RoomStatus::Seat::waiting
+                    : live_ && Clock::now() - owner_last_heard_ > silent ? RoomStatus::Seat::away
+                                                                         : RoomStatus::Seat::playing;
+        status.seats.push_back(state);
+    }
+    if (status == last_status_) return;
+    last_status_ = status;
+    options_.on_status(status);
 }
 
 void OnlineDevice::lost_connection() {
@@ -543,6 +568,7 @@ void OnlineDevice::check_hash(int hole) {
 void OnlineDevice::report(const std::string& message) {
     std::fprintf(stderr, "kuoppaverkko: %s\n", message.c_str());
     std::fflush(stderr);
+    if (options_.on_report) options_.on_report(message);
 }
 
 }  // namespace kuoppala::online

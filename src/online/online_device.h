@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,16 @@ struct OnlineSeat {
     KeyPair session;
 };
 
+// What a client shows beside the picture: the seats, whose moment it is, the connection.
+struct RoomStatus {
+    enum class Seat { away, waiting, playing };
+    std::vector<Seat> seats;  // index 0: seat 1. away: never joined, or silent in its moment
+    int owner = 1;
+    bool connected = true;
+    bool live = false;  // caught up with the log (not replaying the past)
+    bool operator==(const RoomStatus&) const = default;
+};
+
 struct OnlineOptions {
     std::string room;
     OnlineSeat me;
@@ -51,6 +62,10 @@ struct OnlineOptions {
     std::string sound_log_path;
     double hand_over_after_s = 120;  // seat 1 plays for a seat absent this long
     bool real_time = false;  // a headless seat's script in real time, as a window's player plays
+    // Told when the room's status changes, and each message for the people (a lost
+    // connection, a hand-over, a mismatch); the message also goes to standard error.
+    std::function<void(const RoomStatus&)> on_status;
+    std::function<void(const std::string&)> on_report;
 };
 
 class OnlineDevice final : public Device {
@@ -100,6 +115,7 @@ private:
     // The broker went away (said once), or answers again (said once after).
     void lost_connection();
     void found_connection();
+    void tell_status();
 
     template <typename Call>
     auto on_inner(Call call);
@@ -139,6 +155,8 @@ private:
     std::map<int, std::string> my_hashes_;
     std::map<std::pair<int, int>, std::string> seat_hashes_;  // (hole, seat)
     std::vector<std::pair<int, int>> mismatches_;
+
+    RoomStatus last_status_;
 };
 
 }  // namespace kuoppala::online

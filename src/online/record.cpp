@@ -1,25 +1,15 @@
 // Records: their text, their signatures, and the small encodings they are made of.
 #include "online/record.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
+#include "online/crypto.h"
+
 namespace kuoppala::online {
 
 namespace {
-
-struct SodiumStart {
-    SodiumStart() {
-        if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
-    }
-};
-
-void ensure_sodium() {
-    static const SodiumStart started;
-}
 
 constexpr std::string_view kind_names[] = {"start", "file", "join", "in", "mark", "hand", "hash"};
 
@@ -69,29 +59,37 @@ bool is_hex(std::string_view text, std::size_t length) {
            text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
+std::string hex_text(std::string_view bytes) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
 }  // namespace
 
 KeyPair key_pair_from_seed(const Seed& seed) {
-    ensure_sodium();
     KeyPair pair;
-    crypto_sign_seed_keypair(pair.public_key.data(), pair.secret_key.data(), seed.data());
+    pair.public_key = crypto::public_key_of_seed(seed);
+    std::copy(seed.begin(), seed.end(), pair.secret_key.begin());
+    std::copy(pair.public_key.begin(), pair.public_key.end(), pair.secret_key.begin() + 32);
     return pair;
 }
 
 Seed random_seed() {
-    ensure_sodium();
     Seed seed;
-    randombytes_buf(seed.data(), seed.size());
+    crypto::random_bytes(seed.data(), seed.size());
     return seed;
 }
 
 std::string random_room_id() {
-    ensure_sodium();
     unsigned char bits[16];
-    randombytes_buf(bits, sizeof bits);
-    char hex[33];
-    sodium_bin2hex(hex, sizeof hex, bits, sizeof bits);
-    return hex;
+    crypto::random_bytes(bits, sizeof bits);
+    return hex_text(std::string_view(reinterpret_cast<const char*>(bits), sizeof bits));
 }
 
 bool is_room_id(std::string_view text) {
@@ -99,27 +97,11 @@ bool is_room_id(std::string_view text) {
 }
 
 std::string base64url(std::string_view bytes) {
-    ensure_sodium();
-    constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-    std::string text(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(text.data(), text.size(),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
-    text.resize(text.size() - 1);  // the terminating NUL
-    return text;
+    return crypto::to_base64url(bytes);
 }
 
 std::optional<std::string> from_base64url(std::string_view text) {
-    ensure_sodium();
-    std::string bytes(text.size() * 3 / 4 + 3, '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                          text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    bytes.resize(length);
-    return bytes;
+    return crypto::from_base64url(text);
 }
 
 std::string percent_encode(std::string_view text) {
@@ -164,12 +146,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
 }
 
 std::string sha256_hex(std::string_view bytes) {
-    ensure_sodium();
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    char hex[2 * crypto_hash_sha256_BYTES + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
+    return hex_text(crypto::sha256(bytes));
 }
 
 std::string log_subject(const std::string& room) {
@@ -182,18 +159,13 @@ std::string hash_subject(const std::string& room) {
 std::string make_record(Kind kind, const std::string& room, int seat, std::uint64_t number,
                         std::int64_t time_ns, const std::vector<std::string>& fields,
                         const SecretKey& key) {
-    ensure_sodium();
     std::string body = std::string(protocol_tag) + ' ' +
                        std::string(kind_names[static_cast<int>(kind)]) + ' ' + room + ' ' +
                        std::to_string(seat) + ' ' + std::to_string(number) + ' ' +
                        std::to_string(time_ns);
     for (std::size_t i = 0; i < fields.size(); ++i)
         body += ' ' + (is_text_field(kind, i) ? '=' + percent_encode(fields[i]) : fields[i]);
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(body.data()),
-                         body.size(), key.data());
-    return body + ' ' +
-           base64url(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
+    return body + ' ' + base64url(crypto::sign(body, key));
 }
 
 std::optional<Record> parse_record(std::string_view text) {
@@ -202,7 +174,7 @@ std::optional<Record> parse_record(std::string_view text) {
     Record record;
     record.body = std::string(text.substr(0, last_space));
     const std::optional<std::string> signature = from_base64url(text.substr(last_space + 1));
-    if (!signature || signature->size() != crypto_sign_BYTES) return std::nullopt;
+    if (!signature || signature->size() != 64) return std::nullopt;
     record.signature = *signature;
 
     const std::vector<std::string_view> tokens = split(record.body, ' ');
@@ -231,11 +203,7 @@ std::optional<Record> parse_record(std::string_view text) {
 }
 
 bool verify(const Record& record, const PublicKey& key) {
-    ensure_sodium();
-    return crypto_sign_verify_detached(
-               reinterpret_cast<const unsigned char*>(record.signature.data()),
-               reinterpret_cast<const unsigned char*>(record.body.data()), record.body.size(),
-               key.data()) == 0;
+    return crypto::verify(record.body, record.signature, key);
 }
 
 std::optional<StartInfo> start_info(const Record& start) {

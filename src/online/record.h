@@ -1,6 +1,6 @@
 // The records of an online room: one signed line of text each, what JetStream relays between the
 // clients. This file owns their wire form (docs/ONLINE_PROTOCOL.md says the same for other
-// clients); it builds on libsodium for the keys, signatures and hashes.
+// clients); the keys, signatures and hashes are behind the seam of crypto.h.
 //
 // Subjects, all in one stream (room_stream):
 //   kuoppala.room.<room>.log   the room's one ordered log: start, file, join, in, mark, hand

@@ -13,16 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "course/course_list.h"
-#include "game/game.h"
-#include "online/online_device.h"
-#include "online/room.h"
+#include "online_play.h"
 #include "program_start.h"
+#include "backends/device_factory.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
-#include "system/command_line.h"
-#include "system/number_reading.h"
-#include "system/run_error.h"
 
 namespace {
 
@@ -37,87 +32,11 @@ std::string environment(const char* name, const char* otherwise) {
     return value != nullptr && *value != '\0' ? value : otherwise;
 }
 
-std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The file of the current directory called `name` in any letter case.
-std::optional<std::string> find_file(const std::string& name) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-        const std::string found = entry.path().filename().string();
-        if (entry.is_regular_file() && lower(found) == lower(name)) return found;
-    }
-    return std::nullopt;
-}
-
 std::string read_whole(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-// The files the game of `command` reads: its settings, pictures, course list and courses.
-std::vector<std::pair<std::string, std::string>> game_files(const std::string& command) {
-    const std::string tail = [&] {
-        std::vector<char*> argv = {const_cast<char*>("kuoppa"), const_cast<char*>(command.c_str())};
-        return read_command_line(2, argv.data());
-    }();
-    if (tail == "?" || (!tail.empty() && tail[0] == '-') || tail == "POISTILASTO")
-        throw std::runtime_error("verkkopeliin tarvitaan pelattavat radat, ei '" + command + "'");
-    std::vector<std::string> names = {"kuoppa.dat", "kuva.001", "kuva.002", "kuva.003", "kuva.004"};
-    std::vector<std::string> courses;
-    if (!tail.empty() && tail[0] == '*') {
-        courses.push_back(tail.substr(1));
-    } else {
-        // A list, or for a random draw its pool: whatever follows the count's first blank.
-        std::string list = tail;
-        if (numeric_value(tail) > 0) {
-            const std::size_t pool = tail.find_first_not_of(' ', tail.find(' '));
-            list = tail.find(' ') == std::string::npos || pool == std::string::npos
-                       ? ""
-                       : tail.substr(pool);
-        }
-        if (list.empty()) list = "radat.dat";
-        names.push_back(list);
-        try {
-            courses = read_course_list(list, 200);
-        } catch (const RunError&) {
-            throw std::runtime_error("ratalistaa " + list + " ei voi lukea");
-        }
-    }
-    for (const std::string& course : courses) {
-        if (course.empty()) continue;
-        names.push_back(course + ".kv2");
-        names.push_back(course + ".kv1");
-    }
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& name : names) {
-        const std::optional<std::string> found = find_file(name);
-        if (!found) continue;  // the game meets a missing file itself, on every client alike
-        bool listed = false;
-        for (const auto& file : files) listed = listed || file.first == *found;
-        if (!listed) files.emplace_back(*found, read_whole(*found));
-    }
-    return files;
-}
-
-std::string clock_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-LocalTime parse_clock(const std::string& text) {
-    LocalTime time;
-    std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &time.year, &time.month, &time.day, &time.hour,
-                &time.minute, &time.second);
-    return time;
 }
 
 int ask_seats() {
@@ -159,13 +78,12 @@ int run(int argc, char** argv) {
         }
         std::string command;
         for (int i = next; i < argc; ++i) command += (i > next ? " " : "") + std::string(argv[i]);
-        const auto files = game_files(command);
+        game_files(command);  // a command that plays no courses is refused before the question
         if (seats == 0) seats = ask_seats();
         broker_storage.emplace(broker_url);
-        broker_storage->ensure_stream();
         // The start clock: now, or the fixed one of KUOPPALA_CLOCK (scripts and tests).
         const std::string clock = settings.clock.empty() ? clock_now() : settings.clock;
-        const NewRoom room = create_room(*broker_storage, seats, command, clock, files);
+        const NewRoom room = create_game_room(*broker_storage, seats, command, clock);
         std::cout << "Huone " << room.room
                   << " on valmis. Lähetä kullekin pelaajalle oma linkkinsä:\n";
         for (int seat = 1; seat <= seats; ++seat)
@@ -174,8 +92,7 @@ int run(int argc, char** argv) {
         std::cout << "  katsojat: " << make_link(site, {room.room, 0, std::nullopt}) << '\n'
                   << std::flush;
         link = {room.room, 1, room.invite_secrets[0]};
-        // Seat 1 answers the game's question with the number of seats.
-        first_lines = {{0.05, "type " + std::to_string(seats)}, {0.05, "key Enter"}};
+        first_lines = seat_count_answer(seats);
     } else if (mode == "--liity" && argc == 3) {
         const std::optional<Link> parsed = parse_link(argv[2]);
         if (!parsed) throw std::runtime_error("virheellinen linkki: " + std::string(argv[2]));
@@ -185,22 +102,13 @@ int run(int argc, char** argv) {
         usage();
         return 2;
     }
-    Broker& broker = *broker_storage;
-
-    RoomLog log(link.room);
-    const std::string base = std::filesystem::absolute("verkko/" + link.room).string();
-    const std::string seat_name = "paikka-" + std::to_string(link.seat);
-    OpenedRoom opened = open_room(broker, log, link, base + "/" + seat_name + ".avain");
-    if (!opened.message.empty()) std::cerr << "kuoppaverkko: " << opened.message << '\n';
-    const bool seated = opened.me.seat != 0;
-    const std::string folder = base + "/" + (seated ? seat_name : "katsoja");
-    write_room_folder(log, folder);
-    if (::chdir(folder.c_str()) != 0) throw std::runtime_error("kansioon " + folder + " ei pääse");
-
-    OnlineOptions options;
-    options.room = link.room;
-    options.me = opened.me;
-    options.start_time = parse_clock(log.start()->clock);
+    RoomSession session;
+    session.base = "verkko";
+    session.first_lines = first_lines;
+    session.on_open = [](int, const std::string& message, const std::string&) {
+        if (!message.empty()) std::cerr << "kuoppaverkko: " << message << '\n';
+    };
+    OnlineOptions& options = session.options;
     options.sound_log_path = settings.sound_log;
     // Test switches: how soon an absent player's turn is handed over, and a headless seat's
     // script played in real time.
@@ -208,20 +116,12 @@ int run(int argc, char** argv) {
         options.hand_over_after_s = std::atof(after);
     options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
-        if (seated && !settings.input.empty())
-            options.local_input = read_local_script(read_whole(settings.input));
+        if (!settings.input.empty()) options.local_input = read_local_script(read_whole(settings.input));
     } else {
         Settings window = settings;
         options.view = make_device(program_titles("kuoppa"), window);
     }
-    if (seated && opened.joined_now && opened.me.seat == 1)
-        options.local_input.insert(options.local_input.begin(), first_lines.begin(),
-                                   first_lines.end());
-    OnlineDevice device(broker, log, std::move(opened.records), opened.last_log_seq,
-                        std::move(options));
-    std::string command = log.start()->command;
-    std::vector<char*> game_argv = {const_cast<char*>("kuoppa"), command.data()};
-    const int status = run_on_device(device, run_game, command.empty() ? 1 : 2, game_argv.data());
+    const int status = play_room(*broker_storage, link, std::move(session));
     return program_ended(status);
 }
 

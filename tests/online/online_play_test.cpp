@@ -398,22 +398,8 @@ TEST(OnlinePlay, the_game_goes_on_when_the_clusters_stream_leader_dies) {
 TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
     Game game;
     // A room made by another build of the game, with a seat.
-    Broker broker(game.url);
-    broker.ensure_stream();
-    const std::string other_room = random_room_id();
-    const Seed secret = random_seed();
-    StartInfo info;
-    info.build = "kuoppa-0.9";
-    info.clock = game_e2e::clock_start;
-    info.seats = 1;
-    info.invite_keys = {key_pair_from_seed(secret).public_key};
-    info.files = {{"kuoppa.dat", sha256_hex("10\r\n")}};
-    std::uint64_t seq = 0;
-    ASSERT_EQ(broker.publish_log(other_room,
-                                 make_record(Kind::start, other_room, 1, 1, 0, start_fields(info),
-                                             key_pair_from_seed(secret).secret_key),
-                                 0, seq),
-              PublishResult::ok);
+    const std::string other_room = publish_room_of_another_build(game.url);
+    ASSERT_FALSE(other_room.empty());
     const auto creator = game.create();
     const RoomLinks links = wait_for_links(*creator);
     ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();

@@ -15,7 +15,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "e2e/game_e2e_support.h"
 #include "online/broker.h"
+#include "online/record.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +269,24 @@ RoomLinks wait_for_links(const Process& creator, double timeout_s) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};
+}
+
+std::string publish_room_of_another_build(const std::string& url) {
+    using namespace kuoppala::online;
+    Broker broker(url);
+    broker.ensure_stream();
+    const std::string room = random_room_id();
+    const Seed secret = random_seed();
+    StartInfo info;
+    info.build = "kuoppa-0.9";
+    info.clock = game_e2e::clock_start;
+    info.seats = 1;
+    info.invite_keys = {key_pair_from_seed(secret).public_key};
+    info.files = {{"kuoppa.dat", sha256_hex("10\r\n")}};
+    std::uint64_t seq = 0;
+    const std::string start = make_record(Kind::start, room, 1, 1, 0, start_fields(info),
+                                          key_pair_from_seed(secret).secret_key);
+    return broker.publish_log(room, start, 0, seq) == PublishResult::ok ? room : "";
 }
 
 }  // namespace online_test

@@ -75,4 +75,8 @@ struct RoomLinks {
 // within the time).
 RoomLinks wait_for_links(const Process& creator, double timeout_s = 20);
 
+// Publishes the start of a one-seat room made by another build of the game ("kuoppa-0.9") to
+// the broker at `url`: its room id, or "" when the broker refused it.
+std::string publish_room_of_another_build(const std::string& url);
+
 }  // namespace online_test

@@ -1,0 +1,147 @@
+#include "online_play.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "course/course_list.h"
+#include "game/game.h"
+#include "program_start.h"
+#include "system/command_line.h"
+#include "system/number_reading.h"
+#include "system/run_error.h"
+
+namespace kuoppala {
+
+using namespace online;
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The file of the current directory called `name` in any letter case.
+std::optional<std::string> find_file(const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+        const std::string found = entry.path().filename().string();
+        if (entry.is_regular_file() && lower(found) == lower(name)) return found;
+    }
+    return std::nullopt;
+}
+
+std::string read_whole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+LocalTime parse_clock(const std::string& text) {
+    LocalTime time;
+    std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &time.year, &time.month, &time.day, &time.hour,
+                &time.minute, &time.second);
+    return time;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> game_files(const std::string& command) {
+    const std::string tail = [&] {
+        std::vector<char*> argv = {const_cast<char*>("kuoppa"), const_cast<char*>(command.c_str())};
+        return read_command_line(2, argv.data());
+    }();
+    if (tail == "?" || (!tail.empty() && tail[0] == '-') || tail == "POISTILASTO")
+        throw std::runtime_error("verkkopeliin tarvitaan pelattavat radat, ei '" + command + "'");
+    std::vector<std::string> names = {"kuoppa.dat", "kuva.001", "kuva.002", "kuva.003", "kuva.004"};
+    std::vector<std::string> courses;
+    if (!tail.empty() && tail[0] == '*') {
+        courses.push_back(tail.substr(1));
+    } else {
+        std::string list = tail.empty() ? "radat.dat" : tail;
+        if (numeric_value(tail) > 0) {
+            const std::size_t space = tail.find(' ');
+            list = space == std::string::npos
+                       ? ""
+                       : tail.substr(tail.find_first_not_of(' ', space) == std::string::npos
+                                         ? tail.size()
+                                         : tail.find_first_not_of(' ', space));
+            if (list.empty()) list = "radat.dat";
+        }
+        names.push_back(list);
+        try {
+            courses = read_course_list(list, 200);
+        } catch (const RunError&) {
+            throw std::runtime_error("ratalistaa " + list + " ei voi lukea");
+        }
+    }
+    for (const std::string& course : courses) {
+        if (course.empty()) continue;
+        names.push_back(course + ".kv2");
+        names.push_back(course + ".kv1");
+    }
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : names) {
+        const std::optional<std::string> found = find_file(name);
+        if (!found) continue;  // the game meets a missing file itself, on every client alike
+        bool listed = false;
+        for (const auto& file : files) listed = listed || file.first == *found;
+        if (!listed) files.emplace_back(*found, read_whole(*found));
+    }
+    return files;
+}
+
+std::string clock_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+NewRoom create_game_room(Broker& broker, int seats, const std::string& command,
+                         const std::string& clock) {
+    const auto files = game_files(command);
+    broker.ensure_stream();
+    return create_room(broker, seats, command, clock, files);
+}
+
+std::vector<LocalLine> seat_count_answer(int seats) {
+    return {{0.05, "type " + std::to_string(seats)}, {0.05, "key Enter"}};
+}
+
+int play_room(Broker& broker, const Link& link, RoomSession session) {
+    RoomLog log(link.room);
+    const std::string base = std::filesystem::absolute(session.base + "/" + link.room).string();
+    const std::string seat_name = "paikka-" + std::to_string(link.seat);
+    OpenedRoom opened = open_room(broker, log, link, base + "/" + seat_name + ".avain");
+    const bool seated = opened.me.seat != 0;
+    const std::string folder = base + "/" + (seated ? seat_name : "katsoja");
+    write_room_folder(log, folder);
+    if (::chdir(folder.c_str()) != 0) throw std::runtime_error("kansioon " + folder + " ei pääse");
+    if (session.on_open) session.on_open(opened.me.seat, opened.message, folder);
+
+    OnlineOptions options = std::move(session.options);
+    options.room = link.room;
+    options.me = opened.me;
+    options.start_time = parse_clock(log.start()->clock);
+    if (!seated) options.local_input.clear();
+    if (seated && opened.joined_now && opened.me.seat == 1)
+        options.local_input.insert(options.local_input.begin(), session.first_lines.begin(),
+                                   session.first_lines.end());
+    OnlineDevice device(broker, log, std::move(opened.records), opened.last_log_seq,
+                        std::move(options));
+    std::string command = log.start()->command;
+    std::vector<char*> argv = {const_cast<char*>("kuoppa"), command.data()};
+    return run_on_device(device, run_game, command.empty() ? 1 : 2, argv.data());
+}
+
+}  // namespace kuoppala

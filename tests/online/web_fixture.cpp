@@ -1,0 +1,98 @@
+// What the browser's online test needs from native code:
+//   online_web_fixture files DIR        the two-hole game's files (the settings, the pictures,
+//                                       courses REIKA1 and REIKA2, the list kaksi.dat) in DIR
+//   online_web_fixture other-build URL  publishes the start of a room made by another build of
+//                                       the game to the broker at URL and prints the room's id
+//   online_web_fixture delete-stream URL
+//                                       tries to remove the rooms' stream: 0 when the broker
+//                                       refused and the stream is still there
+//   online_web_fixture out-of-turn URL ROOM SEAT SEED
+//                                       publishes a key Enter of SEAT, signed with the session
+//                                       key of SEED and numbered as the seat's next record, just
+//                                       after the log's time, whoever's moment it is
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include <nats/nats.h>
+
+#include "e2e/e2e_support.h"
+#include "e2e/game_e2e_support.h"
+#include "online/broker.h"
+#include "online/online_support.h"
+#include "online/record.h"
+#include "online/room_log.h"
+
+namespace fs = std::filesystem;
+using namespace kuoppala::online;
+
+int main(int argc, char** argv) {
+    const std::string what = argc == 3 ? argv[1] : "";
+    if (what == "files") {
+        e2e::TempDir scratch;
+        game_e2e::write_game_files(scratch, 10);
+        game_e2e::write_hole_course(scratch, "REIKA1", 120);
+        game_e2e::write_hole_course(scratch, "REIKA2", 250);
+        e2e::write_file_bytes(scratch / "kaksi.dat", "REIKA1\r\nREIKA2\r\n");
+        fs::create_directories(argv[2]);
+        for (const auto& entry : fs::directory_iterator(scratch.path))
+            fs::copy_file(entry.path(), fs::path(argv[2]) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        return 0;
+    }
+    if (what == "other-build") {
+        const std::string room = online_test::publish_room_of_another_build(argv[2]);
+        if (room.empty()) return 1;
+        std::cout << room << '\n';
+        return 0;
+    }
+    if (what == "delete-stream") {
+        natsConnection* connection = nullptr;
+        jsCtx* js = nullptr;
+        if (natsConnection_ConnectTo(&connection, argv[2]) != NATS_OK ||
+            natsConnection_JetStream(&js, connection, nullptr) != NATS_OK)
+            return 2;
+        jsErrCode error = jsErrCode(0);
+        const natsStatus deleted = js_DeleteStream(js, room_stream, nullptr, &error);
+        jsStreamInfo* info = nullptr;
+        const bool kept = js_GetStreamInfo(&info, js, room_stream, nullptr, &error) == NATS_OK;
+        if (info != nullptr) jsStreamInfo_Destroy(info);
+        jsCtx_Destroy(js);
+        natsConnection_Destroy(connection);
+        return deleted != NATS_OK && kept ? 0 : 1;
+    }
+    if (std::string(argc == 6 ? argv[1] : "") == "out-of-turn") {
+        const std::string room = argv[3];
+        const int seat = std::atoi(argv[4]);
+        const std::optional<Seed> seed = key_from_text<32>(argv[5]);
+        if (!seed) return 2;
+        Broker broker(argv[2]);
+        broker.follow(room);
+        RoomLog log(room);
+        std::uint64_t read = 0;
+        std::int64_t time_ns = 0;
+        // The owner writes all the time: read to the log's end and write, until no one came
+        // in between.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const std::uint64_t last = broker.last_log_seq(room);
+            while (read < last) {
+                std::optional<Incoming> incoming = broker.next(std::chrono::seconds(5));
+                if (!incoming) return 1;
+                if (!incoming->on_log) continue;
+                read = incoming->stream_seq;
+                if (std::optional<Record> record = log.accept(incoming->data))
+                    time_ns = std::max(time_ns, record->time_ns);
+            }
+            const std::string text =
+                make_record(Kind::input, room, seat, log.next_number(seat), time_ns + 1'000'000,
+                            {"key Enter"}, key_pair_from_seed(*seed).secret_key);
+            std::uint64_t seq = 0;
+            if (broker.publish_log(room, text, read, seq) == PublishResult::ok) return 0;
+        }
+        return 1;
+    }
+    std::cerr << "usage: online_web_fixture files DIR | other-build URL |"
+                 " out-of-turn URL ROOM SEAT SEED\n";
+    return 2;
+}

@@ -1,0 +1,366 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""Online play in the page, as served by `./kuoppala.sh serve` (tools/web/serve_online.sh:
+nginx and nats-server on private ports), in headless Chromium with real key and mouse events:
+
+  online_web_test.py SITE_DIR NATIVE_BUILD_DIR
+
+Two pages (seats 1 and 2, each its own browser) and a native headless spectator (kuoppaverkko)
+play a two-hole game; seat 2's keys in seat 1's turn count for nothing (pressed in its page, or
+signed and written straight to the broker), seat 2's page is
+reloaded mid-game and rejoins its seat; all three end with the same tilasto.dat and the same
+last screen, and so does the spectators' link replaying the finished room. Bad links, a missing room, another build's room, a taken seat and a broker that
+is down each get their clear answer, and the broker refuses to remove the rooms' stream; the broker stopped and started again mid-game is shown, and
+the game goes on to the same end."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
+from browser import Browser, ServedSite  # noqa: E402
+from web_test import differing_pixels, upload  # noqa: E402
+
+SITE = None
+BUILD = None
+PORT = int(os.environ.get("KUOPPALA_ONLINE_TEST_PORT", "18850"))  # the site; the broker the next two
+CLOCK = "2026-12-24 12:00:00"
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+# The game's statistics lines after their times: seat 1 holes REIKA1 in one and REIKA2 in two,
+# seat 2 both in one (code page 437 bytes as latin-1).
+STATISTICS_TAILS = [" * Voittaja       Reiki\x84:  2  Ly\x94ntej\x84:  3 \r\n",
+                    " * Toinen       Reiki\x84:  2  Ly\x94ntej\x84:  2 \r\n"]
+
+
+class Served:
+    """tools/web/serve_online.sh on PORT (the broker on PORT+1, its WebSocket at /nats)."""
+
+    def __init__(self, port=None):
+        self.port = port or PORT
+        self.run_dir = tempfile.mkdtemp(prefix="kuoppala-online-serve-")
+        self.process = subprocess.Popen(
+            [os.path.join(ROOT, "tools", "web", "serve_online.sh"), SITE, str(self.port),
+             self.run_dir], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        lines = [self.process.stdout.readline() for _ in range(2)]
+        if "served at" not in lines[-1]:
+            self.close()
+            raise RuntimeError("serve did not start: " + "".join(lines))
+        self.broker = f"nats://127.0.0.1:{self.port + 1}"
+        self.restarted = None
+
+    def url(self, page):
+        return f"http://127.0.0.1:{self.port}/{page}"
+
+    def stop_broker(self):
+        """Stops the broker that serve started (its own process, found by its configuration)."""
+        config = os.path.join(self.run_dir, "nats", "nats.conf")
+        found = subprocess.run(["pgrep", "-f", "nats-server -c " + config],
+                               stdout=subprocess.PIPE, text=True).stdout.split()
+        for pid in found:
+            os.kill(int(pid), signal.SIGTERM)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and subprocess.run(
+                ["pgrep", "-f", "nats-server -c " + config],
+                stdout=subprocess.DEVNULL).returncode == 0:
+            time.sleep(0.05)
+
+    def start_broker(self):
+        """Starts the broker again, with the same configuration and data."""
+        self.restarted = subprocess.Popen(
+            ["nats-server", "-c", os.path.join(self.run_dir, "nats", "nats.conf")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        if self.restarted:
+            self.restarted.terminate()
+            self.restarted.wait(timeout=20)
+        if self.process:
+            self.process.terminate()
+            self.process.wait(timeout=20)
+            self.process.stdout.close()
+            self.process = None
+        shutil.rmtree(self.run_dir, ignore_errors=True)
+
+
+def room(browser, what):
+    return browser.evaluate(f"kuoppalaPage.room.{what}")
+
+
+def wait_owner(browser, seat, timeout=30):
+    browser.wait_for(f"window.kuoppalaPage && kuoppalaPage.room && "
+                     f"kuoppalaPage.room.owner === {seat} && kuoppalaPage.room.live === true",
+                     timeout=timeout, what=f"seat {seat}'s moment")
+
+
+def statistics_offered(browser):
+    """The bytes of the tilasto.dat the page offers for download at the end."""
+    return browser.evaluate("""(async () => {
+        const link = document.getElementById('room-statistics-link');
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        return Array.from(bytes, (b) => String.fromCharCode(b)).join('');
+    })()""").encode("latin-1")
+
+
+def click_canvas(browser, x, y):
+    """A left click on the picture's pixel (x, y), the picture shown at scale 1."""
+    left, top = browser.evaluate(
+        "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+        " return [r.left, r.top]; })()")
+    browser.click(left + x + 0.5, top + y + 0.5)
+
+
+class OnlineInThePage(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.served = Served()
+        cls.fixture = tempfile.mkdtemp(prefix="kuoppala-online-files-")
+        subprocess.run([os.path.join(BUILD, "tests", "online_web_fixture"), "files",
+                        cls.fixture], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.served.close()
+        shutil.rmtree(cls.fixture, ignore_errors=True)
+
+    def setUp(self):
+        self.browsers = []
+        self.work = tempfile.mkdtemp(prefix="kuoppala-online-test-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def tearDown(self):
+        # Where a failed run leaves the pages' pictures, when asked (KUOPPALA_TEST_SHOTS=DIR).
+        shots = os.environ.get("KUOPPALA_TEST_SHOTS")
+        for number, browser in enumerate(self.browsers, 1):
+            if shots:
+                browser.screenshot(os.path.join(shots, f"online-page{number}.png"))
+                with open(os.path.join(shots, f"online-page{number}.txt"), "w") as f:
+                    f.write("\n".join(browser.console))
+            browser.close()
+
+    def browser(self):
+        browser = Browser(width=1200, height=720)
+        self.browsers.append(browser)
+        return browser
+
+    def open(self, browser, query):
+        browser.open(self.served.url("kuoppa.html?scale=1&" + query))
+
+    def create_room(self, browser, seats=2):
+        """Seat 1's page: the two-hole game's files uploaded to the browser's folder, then a
+        room made for them. Returns the room's links by seat (0: the spectators')."""
+        self.open(browser, "args=%3F")  # the game's help: a page that only shows the files
+        browser.evaluate("document.getElementById('files-toggle').click()")
+        files = {}
+        for name in sorted(os.listdir(self.fixture)):
+            with open(os.path.join(self.fixture, name), "rb") as f:
+                files[name] = f.read()
+        self.assertIn("Tallennettu", upload(self, browser, files))
+        self.open(browser, f"verkko={seats}&args=kaksi.dat&clock={CLOCK.replace(' ', '%20')}")
+        browser.wait_for(f"Object.keys(kuoppalaPage.room.links).length === {seats + 1}",
+                         timeout=20, what="the invite links")
+        links = {int(k): v for k, v in room(browser, "links").items()}
+        # The page's address is now seat 1's own link, for a reload.
+        self.assertEqual(browser.evaluate("location.href"), links[1])
+        return links
+
+    def native_spectator(self, link):
+        where = os.path.join(self.work, "native")
+        os.makedirs(where)
+        env = dict(os.environ, KUOPPALA_DEVICE="headless", KUOPPALA_VERKKO=self.served.broker,
+                   KUOPPALA_INPUT=os.devnull)
+        process = subprocess.Popen([os.path.join(BUILD, "dist", "kuoppaverkko"), "--liity", link],
+                                   cwd=where, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
+        return process, where
+
+    def test_the_game_goes_on_after_the_broker_stops_and_starts_again(self):
+        # A broker of this test's own, stopped while seat 1 aims and started again.
+        served = self.served = Served(PORT + 10)
+        self.addCleanup(served.close)
+        one = self.browser()
+        links = self.create_room(one, seats=1)
+        spectator, native_dir = self.native_spectator(links[0])
+        wait_owner(one, 1)
+        one.pump(1.0)
+        one.type(" ")
+        one.pump(1.0)
+        served.stop_broker()
+        connection = "document.getElementById('room-connection').textContent"
+        one.wait_for(f"{connection}.includes('katkesi')", timeout=20, what="the lost connection")
+        served.start_broker()
+        one.wait_for(f"{connection}.includes('Yhteydessä')", timeout=30, what="the connection")
+        for wait in (1.0, 4.0, 1.0, 4.0):  # hole 1, the standings, hole 2, the standings
+            one.pump(wait)
+            one.enter()
+        one.pump(1.5)
+        one.type("Yksin")
+        one.enter()
+        out, err = spectator.communicate(timeout=90)
+        self.assertEqual(spectator.returncode, 0, err)
+        one.pump(1.0)
+        one.enter()
+        one.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
+        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
+                               "tilasto.dat"), "rb") as f:
+            native_statistics = f.read()
+        self.assertIn(b"Yksin", native_statistics)
+        self.assertEqual(statistics_offered(one), native_statistics)
+        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
+        self.assertEqual(one.console[-len(native_screen):], native_screen)
+
+    def test_two_pages_and_a_native_spectator_play_a_game_and_end_identical(self):
+        one, two = self.browser(), self.browser()
+        links = self.create_room(one)
+        two.open(links[2].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
+        two.wait_for("kuoppalaPage.room.seat === 2", timeout=20, what="seat 2 taken")
+        spectator, native_dir = self.native_spectator(links[0])
+
+        # Hole 1: seat 1 ends the title and holes in one with the keys; seat 2 with the mouse
+        # (a press on the course strikes).
+        wait_owner(one, 1)
+        one.pump(1.0)
+        one.type(" ")
+        one.pump(1.0)
+        one.enter()
+        wait_owner(two, 2)
+        two.pump(1.0)
+        click_canvas(two, 400, 200)
+        # The standings: seat 1 goes on.
+        wait_owner(one, 1)
+        one.pump(4.0)
+        one.enter()
+        # Hole 2: seat 2's keys in seat 1's turn count for nothing (its Enter would strike at
+        # the power that holes in one); seat 1 strikes softly, then again.
+        one.pump(1.0)
+        for key in ("w", "a"):
+            two.type(key)
+        two.enter()
+        # ... and so does an Enter of seat 2 written straight to the broker, signed with its
+        # own key and numbered as its next record.
+        room_id = links[0].split("huone=")[1]
+        seed = two.evaluate(f"localStorage.getItem('kuoppala-avain-{room_id}-2')").strip()
+        subprocess.run([os.path.join(BUILD, "tests", "online_web_fixture"), "out-of-turn",
+                        self.served.broker, room_id, "2", seed], check=True)
+        two.pump(1.0)
+        for _ in range(4):
+            one.type("s")
+        one.enter()
+        one.pump(0.5)
+        for _ in range(4):
+            one.type("w")
+        one.enter()
+        # Seat 2's page reloads and rejoins its seat.
+        two.evaluate("window.reloaded = true")
+        two.page("Page.reload")
+        two.wait_for("!window.reloaded && window.kuoppalaPage && kuoppalaPage.room &&"
+                     " kuoppalaPage.room.seat === 2", timeout=30, what="seat 2 rejoined")
+        wait_owner(two, 2, timeout=60)
+        two.pump(1.5)
+        two.enter()
+        # The standings, then each player's name.
+        wait_owner(one, 1)
+        one.pump(4.0)
+        one.enter()
+        one.pump(1.0)
+        one.type("Voittaja")
+        one.enter()
+        wait_owner(two, 2)
+        two.pump(1.0)
+        two.type("Toinen")
+        two.enter()
+
+        # Each page holds the last screen (the statistics) until its player presses a key.
+        out, err = spectator.communicate(timeout=60)
+        self.assertEqual(spectator.returncode, 0, err)
+        pictures = []
+        for page in (one, two):
+            page.pump(1.0)
+            pictures.append(page.canvas_rgb())
+            page.enter()
+            page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
+        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
+                               "tilasto.dat"), "rb") as f:
+            native_statistics = f.read()
+        statistics = []
+        for page in (one, two):
+            self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
+            self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
+                                           ".includes('EROTUS')"), False)
+            statistics.append(statistics_offered(page))
+        self.assertEqual(statistics[0], native_statistics)
+        self.assertEqual(statistics[1], native_statistics)
+        lines = native_statistics.decode("latin-1").split("\n")
+        self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
+        # The same last picture: the pages' pixels alike, and the screen the native spectator
+        # ends with the one both pages print at their end.
+        self.assertIsNone(differing_pixels(pictures[0], pictures[1]))
+        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
+        self.assertIn("Toinen", out.decode("utf-8"))
+        for page in (one, two):
+            self.assertEqual(page.console[-len(native_screen):], native_screen)
+
+        # The spectators' link of the finished room replays the game to the same end.
+        one.open(links[0].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
+        one.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
+        deadline = time.monotonic() + 30
+        while one.canvas_rgb() != pictures[0] and time.monotonic() < deadline:
+            one.pump(0.5)
+        self.assertIsNone(differing_pixels(one.canvas_rgb(), pictures[0]))
+        one.enter()
+        one.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the replay's end")
+        self.assertEqual(one.console[-len(native_screen):], native_screen)
+        self.assertEqual(statistics_offered(one), native_statistics)
+
+
+    def test_bad_links_rooms_seats_and_brokers_get_a_clear_answer(self):
+        other_build = subprocess.run(
+            [os.path.join(BUILD, "tests", "online_web_fixture"), "other-build",
+             self.served.broker], check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+        one, two, third = self.browser(), self.browser(), self.browser()
+        links = self.create_room(one)
+        two.open(links[2])
+        two.wait_for("kuoppalaPage.room.seat === 2", timeout=20, what="seat 2 taken")
+        # The seat's link opened elsewhere: the seat is taken, the page watches instead.
+        third.open(links[2])
+        third.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
+        self.assertIn("on jo varattu",
+                      third.evaluate("document.getElementById('room-message').textContent"))
+        third.wait_for("kuoppalaPage.room.live === true", timeout=20, what="the live game")
+
+        down = ServedSite(SITE, PORT + 3)  # the site without its broker
+        self.addCleanup(down.close)
+        cases = [
+            (self.served.url("kuoppa.html?huone=123"), "virheellinen linkki"),
+            (self.served.url("kuoppa.html?huone=" + "0" * 32), "ei ole"),
+            (self.served.url("kuoppa.html?huone=" + other_build), "eri versio"),
+            (down.url(links[0].split("/")[-1]), "ei saada yhteyttä"),
+        ]
+        for link, answer in cases:
+            with self.subTest(link=link):
+                third.open(link)
+                third.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the answer")
+                self.assertIn(answer,
+                              third.evaluate("document.getElementById('ended-text').textContent"))
+                self.assertEqual(third.evaluate("kuoppalaPage.status"), 2)
+        # Whoever reaches the site reaches its broker, but may not remove the rooms' stream.
+        self.assertEqual(subprocess.run([os.path.join(BUILD, "tests", "online_web_fixture"),
+                                         "delete-stream", self.served.broker]).returncode, 0)
+        # The real room is none the worse: seat 1 still has its moment.
+        self.assertEqual(room(one, "owner"), 1)
+        self.assertEqual(one.evaluate("kuoppalaPage.state"), "running")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit("usage: online_web_test.py SITE_DIR NATIVE_BUILD_DIR")
+    SITE, BUILD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    result = unittest.main(argv=[sys.argv[0], *sys.argv[3:]], exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
