@@ -55,9 +55,9 @@ public:
 
     // Publishes on the log subject; `last_seq` is the stream sequence of the last log record
     // the publisher has read (0: the log must be empty). stale: someone else wrote first.
-    // `seq` becomes the record's own sequence.
+    // `seq` becomes the record's own sequence. The broker's answer is awaited `wait_ms`.
     PublishResult publish_log(const std::string& room, const std::string& record,
-                              std::uint64_t last_seq, std::uint64_t& seq);
+                              std::uint64_t last_seq, std::uint64_t& seq, int wait_ms = 500);
     // Publishes on a subject outside the order.
     PublishResult publish(const std::string& subject, const std::string& record);
 

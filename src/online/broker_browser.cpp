@@ -60,9 +60,9 @@ EM_JS(void, page_take_message, (char* out, double* seq, int* on_log), {
 });
 // 0: written, 1: stale (someone wrote first), 2: failed.
 EM_ASYNC_JS(int, page_publish_log, (const char* room, const char* data, int length,
-                                    double last_seq, double* seq), {
+                                    double last_seq, double* seq, int wait_ms), {
     const answer = await kuoppalaOnline.broker.publishLog(
-        UTF8ToString(room), HEAPU8.slice(data, data + length), last_seq);
+        UTF8ToString(room), HEAPU8.slice(data, data + length), last_seq, wait_ms);
     HEAPF64[seq >> 3] = answer.seq || 0;
     return answer.status;
 });
@@ -124,10 +124,10 @@ bool Broker::has_next() {
 }
 
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,
-                                  std::uint64_t last_seq, std::uint64_t& seq) {
+                                  std::uint64_t last_seq, std::uint64_t& seq, int wait_ms) {
     double written = 0;
     const int status = page_publish_log(room.c_str(), record.data(), int(record.size()),
-                                        double(last_seq), &written);
+                                        double(last_seq), &written, wait_ms);
     if (status == 0) seq = std::uint64_t(written);
     return status == 0 ? PublishResult::ok : status == 1 ? PublishResult::stale : PublishResult::failed;
 }

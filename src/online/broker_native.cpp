@@ -227,7 +227,7 @@ bool Broker::has_next() {
 }
 
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,
-                                  std::uint64_t last_seq, std::uint64_t& seq) {
+                                  std::uint64_t last_seq, std::uint64_t& seq, int wait_ms) {
     Parts& p = *parts_;
     natsMsg* message = nullptr;
     const std::string subject = log_subject(room);
@@ -238,7 +238,7 @@ PublishResult Broker::publish_log(const std::string& room, const std::string& re
     natsMsgHeader_Set(message, "Nats-Expected-Last-Subject-Sequence", expected.c_str());
     jsPubOptions options;
     jsPubOptions_Init(&options);
-    options.MaxWait = 2000;
+    options.MaxWait = wait_ms;
     jsPubAck* ack = nullptr;
     jsErrCode error = jsErrCode(0);
     const natsStatus status = js_PublishMsg(&ack, p.js, message, &options, &error);
@@ -254,7 +254,7 @@ PublishResult Broker::publish_log(const std::string& room, const std::string& re
 PublishResult Broker::publish(const std::string& subject, const std::string& record) {
     jsPubOptions options;
     jsPubOptions_Init(&options);
-    options.MaxWait = 2000;
+    options.MaxWait = 500;  // the window waits meanwhile; a refused write is tried again
     jsPubAck* ack = nullptr;
     jsErrCode error = jsErrCode(0);
     const natsStatus status = js_Publish(&ack, parts_->js, subject.c_str(), record.data(),

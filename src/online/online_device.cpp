@@ -343,11 +343,13 @@ void OnlineDevice::feed_input(const std::string& line, std::int64_t at_ns) {
 
 void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
     bool first = true;
+    bool heard = false;
     for (;;) {
         std::optional<Incoming> incoming =
             broker_.next(first ? wait : std::chrono::milliseconds(0));
         first = false;
         if (!incoming) break;
+        heard = true;
         if (!incoming->on_log) {
             if (std::optional<Record> hash = log_.accept_hash(incoming->data)) {
                 const auto key = std::make_pair(int(hash->number), hash->seat);
@@ -366,11 +368,10 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
             broker_.read_again_from(accepted_seq_ + 1);
         }
     }
-    const bool connected = broker_.connected();
-    if (connected == connection_lost_) {
-        connection_lost_ = !connected;
-        report(connected ? "yhteys välittäjään palasi"
-                         : "yhteys välittäjään katkesi; yritetään uudelleen");
+    if (!broker_.connected()) {
+        lost_connection();
+    } else if (heard) {
+        found_connection();
     }
     tell_status();
 }
@@ -396,6 +397,18 @@ void OnlineDevice::tell_status() {
     options_.on_status(status);
 }
 
+void OnlineDevice::lost_connection() {
+    if (connection_lost_) return;
+    connection_lost_ = true;
+    report("yhteys välittäjään katkesi; yritetään uudelleen");
+}
+
+void OnlineDevice::found_connection() {
+    if (!connection_lost_) return;
+    connection_lost_ = false;
+    report("yhteys välittäjään palasi");
+}
+
 std::int64_t OnlineDevice::next_free_time_ns() const {
     // The owner writes only once it has read and applied the whole log (and the guard refuses
     // its record if anything came in between), so the log's time here is what its record meets.
@@ -403,13 +416,16 @@ std::int64_t OnlineDevice::next_free_time_ns() const {
 }
 
 bool OnlineDevice::publish(Kind kind, std::int64_t time_ns, std::vector<std::string> fields) {
-    if (connection_lost_) return false;
+    if (!broker_.connected()) return false;
     next_number_ = std::max(next_number_, log_.next_number(options_.me.seat));
     const std::string text = make_record(kind, options_.room, options_.me.seat, next_number_,
                                          time_ns, fields, options_.me.session.secret_key);
     std::uint64_t seq = 0;
-    if (broker_.publish_log(options_.room, text, last_log_seq_, seq) != PublishResult::ok)
-        return false;  // someone wrote first, or the broker is away: try again later
+    const PublishResult result = broker_.publish_log(options_.room, text, last_log_seq_, seq);
+    // Someone wrote first, or the broker (or its JetStream) did not answer: try again later.
+    if (result == PublishResult::failed) lost_connection();
+    if (result != PublishResult::ok) return false;
+    found_connection();
     ++next_number_;
     last_published_ns_ = time_ns;
     last_log_seq_ = std::max(last_log_seq_, seq);

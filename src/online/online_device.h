@@ -113,6 +113,9 @@ private:
     void check_hash(int hole);
     void report(const std::string& message);
     void tell_status();
+    // The broker went away (said once), or answers again (said once after).
+    void lost_connection();
+    void found_connection();
 
     template <typename Call>
     auto on_inner(Call call);

@@ -12,6 +12,9 @@ namespace kuoppala::online {
 
 namespace {
 
+// A room's start and files are large and written once: the broker may take its time.
+constexpr int creating_wait_ms = 3000;
+
 std::optional<std::string> parameter(const std::string& text, const std::string& name) {
     for (std::size_t at = 0; (at = text.find(name + '=', at)) != std::string::npos; ++at) {
         if (at > 0 && text[at - 1] != '?' && text[at - 1] != '&' && text[at - 1] != '#') continue;
@@ -107,7 +110,7 @@ NewRoom create_room(Broker& broker, int seats, const std::string& command, const
     const std::string start =
         make_record(Kind::start, room.room, 1, 1, 0, start_fields(info), creator.secret_key);
     if (start.size() > std::size_t(max_record_bytes) ||
-        broker.publish_log(room.room, start, 0, seq) != PublishResult::ok)
+        broker.publish_log(room.room, start, 0, seq, creating_wait_ms) != PublishResult::ok)
         throw std::runtime_error("huoneen aloitusta ei saada välittäjälle");
     std::uint64_t number = 2;
     for (const auto& [name, data] : files) {
@@ -116,7 +119,7 @@ NewRoom create_room(Broker& broker, int seats, const std::string& command, const
                         {name, sha256_hex(data), base64url(data)}, creator.secret_key);
         if (record.size() > std::size_t(max_record_bytes))
             throw std::runtime_error("tiedosto " + name + " on liian suuri verkkopeliin");
-        if (broker.publish_log(room.room, record, seq, seq) != PublishResult::ok)
+        if (broker.publish_log(room.room, record, seq, seq, creating_wait_ms) != PublishResult::ok)
             throw std::runtime_error("tiedostoa " + name + " ei saada välittäjälle");
     }
     return room;
