@@ -167,11 +167,12 @@ const broker = {
     });
   },
 
-  // 0: written (seq: its sequence), 1: someone wrote since lastSeq, 2: failed.
-  async publishLog(room, data, lastSeq) {
+  // 0: written (seq: its sequence), 1: someone wrote since lastSeq, 2: failed (or no answer
+  // within waitMs).
+  async publishLog(room, data, lastSeq, waitMs) {
     try {
       const ack = await jetstream.publish('kuoppala.room.' + room + '.log', data,
-        { timeout: 2000, expect: { lastSubjectSequence: lastSeq } });
+        { timeout: waitMs, expect: { lastSubjectSequence: lastSeq } });
       return { status: 0, seq: ack.seq };
     } catch (error) {
       failed(error);
@@ -181,7 +182,7 @@ const broker = {
 
   async publish(subject, data) {
     try {
-      await jetstream.publish(subject, data, { timeout: 2000 });
+      await jetstream.publish(subject, data, { timeout: 500 });  // a refused write comes again
       return true;
     } catch (error) {
       return failed(error);

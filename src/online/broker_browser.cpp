@@ -17,12 +17,10 @@ struct Broker::Parts {
 namespace {
 
 // The answer of the page's last failed call, for a person.
-EM_JS(int, page_error_size, (), {
-    return lengthBytesUTF8(kuoppalaOnline.broker.lastError || '') + 1;
-});
-EM_JS(void, page_error_copy, (char* out, int size), {
-    stringToUTF8(kuoppalaOnline.broker.lastError || '', out, size);
-});
+EM_JS(int, page_error_size, (),
+      { return lengthBytesUTF8(kuoppalaOnline.broker.lastError || '') + 1; });
+EM_JS(void, page_error_copy, (char* out, int size),
+      { stringToUTF8(kuoppalaOnline.broker.lastError || '', out, size); });
 std::string page_error() {
     std::string text(std::size_t(page_error_size()), '\0');
     page_error_copy(text.data(), int(text.size()));
@@ -30,26 +28,20 @@ std::string page_error() {
     return text;
 }
 
-EM_ASYNC_JS(int, page_connect, (const char* url), {
-    return await kuoppalaOnline.broker.connect(UTF8ToString(url)) ? 1 : 0;
-});
-EM_ASYNC_JS(int, page_ensure_stream, (), {
-    return await kuoppalaOnline.broker.ensureStream() ? 1 : 0;
-});
-EM_ASYNC_JS(int, page_follow, (const char* room), {
-    return await kuoppalaOnline.broker.follow(UTF8ToString(room)) ? 1 : 0;
-});
-EM_JS(int, page_keep_following_due, (), {
-    return kuoppalaOnline.broker.keepFollowingDue() ? 1 : 0;
-});
+EM_ASYNC_JS(int, page_connect, (const char* url),
+            { return await kuoppalaOnline.broker.connect(UTF8ToString(url)) ? 1 : 0; });
+EM_ASYNC_JS(int, page_ensure_stream, (),
+            { return await kuoppalaOnline.broker.ensureStream() ? 1 : 0; });
+EM_ASYNC_JS(int, page_follow, (const char* room),
+            { return await kuoppalaOnline.broker.follow(UTF8ToString(room)) ? 1 : 0; });
+EM_JS(int, page_keep_following_due, (),
+      { return kuoppalaOnline.broker.keepFollowingDue() ? 1 : 0; });
 EM_ASYNC_JS(void, page_keep_following, (), { await kuoppalaOnline.broker.keepFollowing(); });
-EM_ASYNC_JS(int, page_read_again_from, (double seq), {
-    return await kuoppalaOnline.broker.readAgainFrom(seq) ? 1 : 0;
-});
+EM_ASYNC_JS(int, page_read_again_from, (double seq),
+            { return await kuoppalaOnline.broker.readAgainFrom(seq) ? 1 : 0; });
 // The length of the next message's data, or -1 when none came within `ms`.
-EM_ASYNC_JS(int, page_wait_message, (double ms), {
-    return await kuoppalaOnline.broker.waitMessage(ms);
-});
+EM_ASYNC_JS(int, page_wait_message, (double ms),
+            { return await kuoppalaOnline.broker.waitMessage(ms); });
 EM_JS(int, page_next_length, (), { return kuoppalaOnline.broker.nextLength(); });
 // Takes the next message: its data into `out`, its stream sequence and subject into the rest.
 EM_JS(void, page_take_message, (char* out, double* seq, int* on_log), {
@@ -59,28 +51,32 @@ EM_JS(void, page_take_message, (char* out, double* seq, int* on_log), {
     HEAP32[on_log >> 2] = message.onLog ? 1 : 0;
 });
 // 0: written, 1: stale (someone wrote first), 2: failed.
-EM_ASYNC_JS(int, page_publish_log, (const char* room, const char* data, int length,
-                                    double last_seq, double* seq), {
-    const answer = await kuoppalaOnline.broker.publishLog(
-        UTF8ToString(room), HEAPU8.slice(data, data + length), last_seq);
-    HEAPF64[seq >> 3] = answer.seq || 0;
-    return answer.status;
-});
+EM_ASYNC_JS(int, page_publish_log,
+            (const char* room, const char* data, int length, double last_seq, double* seq,
+             int wait_ms),
+            {
+                const answer = await kuoppalaOnline.broker.publishLog(
+                    UTF8ToString(room), HEAPU8.slice(data, data + length), last_seq, wait_ms);
+                HEAPF64[seq >> 3] = answer.seq || 0;
+                return answer.status;
+            });
 EM_ASYNC_JS(int, page_publish, (const char* subject, const char* data, int length), {
     return await kuoppalaOnline.broker.publish(UTF8ToString(subject),
-                                               HEAPU8.slice(data, data + length)) ? 1 : 0;
+                                               HEAPU8.slice(data, data + length))
+               ? 1
+               : 0;
 });
 EM_JS(int, page_connected, (), { return kuoppalaOnline.broker.connected() ? 1 : 0; });
 // The sequence of the room's last log record, 0 for none, -1 when the broker did not answer.
-EM_ASYNC_JS(double, page_last_log_seq, (const char* room), {
-    return await kuoppalaOnline.broker.lastLogSeq(UTF8ToString(room));
-});
+EM_ASYNC_JS(double, page_last_log_seq, (const char* room),
+            { return await kuoppalaOnline.broker.lastLogSeq(UTF8ToString(room)); });
 
 }  // namespace
 
 Broker::Broker(const std::string& url) : parts_(std::make_unique<Parts>()) {
     if (!page_connect(url.c_str()))
-        throw std::runtime_error("välittäjään " + url + " ei saada yhteyttä (" + page_error() + ")");
+        throw std::runtime_error("välittäjään " + url + " ei saada yhteyttä (" + page_error() +
+                                 ")");
 }
 
 Broker::~Broker() = default;
@@ -123,14 +119,15 @@ bool Broker::has_next() {
     return page_next_length() >= 0;
 }
 
-// The page's write waits for its answer as long as nats.ws does: the wait is the native client's.
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,
-                                  std::uint64_t last_seq, std::uint64_t& seq, int) {
+                                  std::uint64_t last_seq, std::uint64_t& seq, int wait_ms) {
     double written = 0;
     const int status = page_publish_log(room.c_str(), record.data(), int(record.size()),
-                                        double(last_seq), &written);
+                                        double(last_seq), &written, wait_ms);
     if (status == 0) seq = std::uint64_t(written);
-    return status == 0 ? PublishResult::ok : status == 1 ? PublishResult::stale : PublishResult::failed;
+    return status == 0   ? PublishResult::ok
+           : status == 1 ? PublishResult::stale
+                         : PublishResult::failed;
 }
 
 PublishResult Broker::publish(const std::string& subject, const std::string& record) {

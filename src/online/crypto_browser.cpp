@@ -12,9 +12,8 @@
 
 namespace {
 
-EM_JS(void, page_random_bytes, (unsigned char* out, int count), {
-    crypto.getRandomValues(HEAPU8.subarray(out, out + count));
-});
+EM_JS(void, page_random_bytes, (unsigned char* out, int count),
+      { crypto.getRandomValues(HEAPU8.subarray(out, out + count)); });
 
 EM_ASYNC_JS(int, page_public_key, (const unsigned char* seed, unsigned char* out), {
     try {
@@ -27,29 +26,31 @@ EM_ASYNC_JS(int, page_public_key, (const unsigned char* seed, unsigned char* out
     }
 });
 
-EM_ASYNC_JS(int, page_sign, (const unsigned char* seed, const char* body, int length,
-                             unsigned char* out), {
-    try {
-        const signature = await kuoppalaOnline.crypto.sign(HEAPU8.slice(seed, seed + 32),
-                                                           HEAPU8.slice(body, body + length));
-        HEAPU8.set(signature, out);
-        return 1;
-    } catch (e) {
-        console.error('Kuoppala: no signature:', e);
-        return 0;
-    }
-});
+EM_ASYNC_JS(int, page_sign,
+            (const unsigned char* seed, const char* body, int length, unsigned char* out), {
+                try {
+                    const signature = await kuoppalaOnline.crypto.sign(
+                        HEAPU8.slice(seed, seed + 32), HEAPU8.slice(body, body + length));
+                    HEAPU8.set(signature, out);
+                    return 1;
+                } catch (e) {
+                    console.error('Kuoppala: no signature:', e);
+                    return 0;
+                }
+            });
 
-EM_ASYNC_JS(int, page_verify, (const unsigned char* key, const char* body, int length,
-                               const char* signature), {
-    try {
-        return await kuoppalaOnline.crypto.verify(HEAPU8.slice(key, key + 32),
-                                                  HEAPU8.slice(body, body + length),
-                                                  HEAPU8.slice(signature, signature + 64)) ? 1 : 0;
-    } catch (e) {
-        return 0;
-    }
-});
+EM_ASYNC_JS(int, page_verify,
+            (const unsigned char* key, const char* body, int length, const char* signature), {
+                try {
+                    return await kuoppalaOnline.crypto.verify(
+                               HEAPU8.slice(key, key + 32), HEAPU8.slice(body, body + length),
+                               HEAPU8.slice(signature, signature + 64))
+                               ? 1
+                               : 0;
+                } catch (e) {
+                    return 0;
+                }
+            });
 
 EM_ASYNC_JS(void, page_sha256, (const char* bytes, int length, unsigned char* out), {
     const digest = await crypto.subtle.digest('SHA-256', HEAPU8.slice(bytes, bytes + length));

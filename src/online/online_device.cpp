@@ -387,9 +387,10 @@ void OnlineDevice::tell_status() {
     for (int seat = 1; seat <= log_.start()->seats; ++seat) {
         RoomStatus::Seat state = RoomStatus::Seat::away;
         if (log_.session_key(seat))
-            state = seat != owner_                                ? RoomStatus::Seat::waiting
-                    : live_ && Clock::now() - owner_last_heard_ > silent ? RoomStatus::Seat::away
-                                                                         : RoomStatus::Seat::playing;
+            state = seat != owner_ ? RoomStatus::Seat::waiting
+                    : live_ && Clock::now() - owner_last_heard_ > silent
+                        ? RoomStatus::Seat::away
+                        : RoomStatus::Seat::playing;
         status.seats.push_back(state);
     }
     if (status == last_status_) return;

@@ -112,10 +112,10 @@ private:
     void pump_view();
     void check_hash(int hole);
     void report(const std::string& message);
+    void tell_status();
     // The broker went away (said once), or answers again (said once after).
     void lost_connection();
     void found_connection();
-    void tell_status();
 
     template <typename Call>
     auto on_inner(Call call);

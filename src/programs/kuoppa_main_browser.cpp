@@ -25,24 +25,19 @@ using namespace kuoppala;
 using namespace kuoppala::online;
 
 // What the page shows beside the picture (web/site.js).
-EM_JS(void, page_room_made, (const char* room, int seats), {
-    Module.kuoppalaRoom.made(UTF8ToString(room), seats);
-});
-EM_JS(void, page_room_link, (int seat, const char* link), {
-    Module.kuoppalaRoom.link(seat, UTF8ToString(link));
-});
+EM_JS(void, page_room_made, (const char* room, int seats),
+      { Module.kuoppalaRoom.made(UTF8ToString(room), seats); });
+EM_JS(void, page_room_link, (int seat, const char* link),
+      { Module.kuoppalaRoom.link(seat, UTF8ToString(link)); });
 EM_JS(void, page_room_open, (const char* room, int seat, const char* message, const char* folder), {
     Module.kuoppalaRoom.open(UTF8ToString(room), seat, UTF8ToString(message), UTF8ToString(folder));
 });
-EM_JS(void, page_room_status, (int owner, int connected, int live, const char* seats), {
-    Module.kuoppalaRoom.status(owner, !!connected, !!live, UTF8ToString(seats));
-});
-EM_JS(void, page_room_message, (const char* text), {
-    Module.kuoppalaRoom.message(UTF8ToString(text));
-});
-EM_JS(void, page_room_failed, (const char* text), {
-    Module.kuoppalaRoom.failed(UTF8ToString(text));
-});
+EM_JS(void, page_room_status, (int owner, int connected, int live, const char* seats),
+      { Module.kuoppalaRoom.status(owner, !!connected, !!live, UTF8ToString(seats)); });
+EM_JS(void, page_room_message, (const char* text),
+      { Module.kuoppalaRoom.message(UTF8ToString(text)); });
+EM_JS(void, page_room_failed, (const char* text),
+      { Module.kuoppalaRoom.failed(UTF8ToString(text)); });
 // The seat's session key is kept in the browser's storage, so that a reload rejoins the seat.
 EM_JS(void, page_restore_key, (const char* name, const char* path), {
     const key = Module.kuoppalaRoom.storedKey(UTF8ToString(name));
@@ -53,7 +48,8 @@ EM_JS(void, page_restore_key, (const char* name, const char* path), {
 });
 EM_JS(void, page_keep_key, (const char* name, const char* path), {
     const file = UTF8ToString(path);
-    if (FS.analyzePath(file).exists) Module.kuoppalaRoom.keepKey(UTF8ToString(name), FS.readFile(file, { encoding: 'utf8' }));
+    if (FS.analyzePath(file).exists)
+        Module.kuoppalaRoom.keepKey(UTF8ToString(name), FS.readFile(file, {encoding : 'utf8'}));
 });
 
 std::string setting(const char* name) {
@@ -80,8 +76,8 @@ int play_online(int argc, char** argv) {
         const std::string site = setting("KUOPPALA_SIVU");
         page_room_made(room.room.c_str(), seats);
         for (int seat = 1; seat <= seats; ++seat)
-            page_room_link(seat,
-                           make_link(site, {room.room, seat, room.invite_secrets[seat - 1]}).c_str());
+            page_room_link(
+                seat, make_link(site, {room.room, seat, room.invite_secrets[seat - 1]}).c_str());
         page_room_link(0, make_link(site, {room.room, 0, std::nullopt}).c_str());
         link = {room.room, 1, room.invite_secrets[0]};
         first_lines = seat_count_answer(seats);
@@ -92,8 +88,8 @@ int play_online(int argc, char** argv) {
     }
 
     const std::string key_name = link.room + "-" + std::to_string(link.seat);
-    const std::string key_path =
-        std::string(rooms_folder) + "/" + link.room + "/paikka-" + std::to_string(link.seat) + ".avain";
+    const std::string key_path = std::string(rooms_folder) + "/" + link.room + "/paikka-" +
+                                 std::to_string(link.seat) + ".avain";
     if (link.seat != 0) page_restore_key(key_name.c_str(), key_path.c_str());
 
     RoomSession session;

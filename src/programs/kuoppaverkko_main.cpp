@@ -116,7 +116,8 @@ int run(int argc, char** argv) {
         options.hand_over_after_s = std::atof(after);
     options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
-        if (!settings.input.empty()) options.local_input = read_local_script(read_whole(settings.input));
+        if (!settings.input.empty())
+            options.local_input = read_local_script(read_whole(settings.input));
     } else {
         Settings window = settings;
         options.view = make_device(program_titles("kuoppa"), window);

@@ -65,16 +65,15 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& c
     if (!tail.empty() && tail[0] == '*') {
         courses.push_back(tail.substr(1));
     } else {
-        std::string list = tail.empty() ? "radat.dat" : tail;
+        // A list, or for a random draw its pool: whatever follows the count's first blank.
+        std::string list = tail;
         if (numeric_value(tail) > 0) {
-            const std::size_t space = tail.find(' ');
-            list = space == std::string::npos
+            const std::size_t pool = tail.find_first_not_of(' ', tail.find(' '));
+            list = tail.find(' ') == std::string::npos || pool == std::string::npos
                        ? ""
-                       : tail.substr(tail.find_first_not_of(' ', space) == std::string::npos
-                                         ? tail.size()
-                                         : tail.find_first_not_of(' ', space));
-            if (list.empty()) list = "radat.dat";
+                       : tail.substr(pool);
         }
+        if (list.empty()) list = "radat.dat";
         names.push_back(list);
         try {
             courses = read_course_list(list, 200);

@@ -6,12 +6,13 @@ nginx and nats-server on private ports), in headless Chromium with real key and 
   online_web_test.py SITE_DIR NATIVE_BUILD_DIR
 
 Two pages (seats 1 and 2, each its own browser) and a native headless spectator (kuoppaverkko)
-play a two-hole game; seat 2's keys in seat 1's turn count for nothing (pressed in its page, or
-signed and written straight to the broker), seat 2's page is
-reloaded mid-game and rejoins its seat; all three end with the same tilasto.dat and the same
-last screen, and so does the spectators' link replaying the finished room. Bad links, a missing room, another build's room, a taken seat and a broker that
-is down each get their clear answer, and the broker refuses to remove the rooms' stream; the broker stopped and started again mid-game is shown, and
-the game goes on to the same end."""
+play a two-hole game. Seat 2's keys in seat 1's turn count for nothing (pressed in its page, or
+signed and written straight to the broker), seat 2's page is reloaded mid-game and rejoins its
+seat, and a spectator's page comes after the first hole: all four end with the same tilasto.dat
+and the same last screen, and so does the spectators' link replaying the finished room. Bad
+links, a missing room, another build's room, a taken seat and a broker that is down each get
+their clear answer, and the broker refuses to remove the rooms' stream. The broker stopped and
+started again mid-game is shown, and the game goes on to the same end."""
 
 import os
 import shutil
@@ -233,8 +234,11 @@ class OnlineInThePage(unittest.TestCase):
         wait_owner(two, 2)
         two.pump(1.0)
         click_canvas(two, 400, 200)
-        # The standings: seat 1 goes on.
+        # The standings: seat 1 goes on. A spectator's page comes after the first hole.
         wait_owner(one, 1)
+        late = self.browser()
+        late.open(links[0].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
+        late.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
         one.pump(4.0)
         one.enter()
         # Hole 2: seat 2's keys in seat 1's turn count for nothing (its Enter would strike at
@@ -281,7 +285,7 @@ class OnlineInThePage(unittest.TestCase):
         out, err = spectator.communicate(timeout=60)
         self.assertEqual(spectator.returncode, 0, err)
         pictures = []
-        for page in (one, two):
+        for page in (one, two, late):
             page.pump(1.0)
             pictures.append(page.canvas_rgb())
             page.enter()
@@ -290,21 +294,21 @@ class OnlineInThePage(unittest.TestCase):
                                "tilasto.dat"), "rb") as f:
             native_statistics = f.read()
         statistics = []
-        for page in (one, two):
+        for page in (one, two, late):
             self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
             self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
                                            ".includes('EROTUS')"), False)
             statistics.append(statistics_offered(page))
-        self.assertEqual(statistics[0], native_statistics)
-        self.assertEqual(statistics[1], native_statistics)
+        self.assertEqual(statistics, [native_statistics] * 3)
         lines = native_statistics.decode("latin-1").split("\n")
         self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
         # The same last picture: the pages' pixels alike, and the screen the native spectator
         # ends with the one both pages print at their end.
         self.assertIsNone(differing_pixels(pictures[0], pictures[1]))
+        self.assertIsNone(differing_pixels(pictures[0], pictures[2]))
         native_screen = out.decode("utf-8").rstrip("\n").split("\n")
         self.assertIn("Toinen", out.decode("utf-8"))
-        for page in (one, two):
+        for page in (one, two, late):
             self.assertEqual(page.console[-len(native_screen):], native_screen)
 
         # The spectators' link of the finished room replays the game to the same end.
