@@ -193,10 +193,15 @@ TEST(SharedFolder, a_planted_journal_changes_nothing_and_every_program_goes_on) 
                 if (name == ".kuoppala-journal" || kuoppala::journal::is_temporary_name(name))
                     continue;
                 EXPECT_TRUE(after.contains(name)) << name;
-                if (after.contains(name)) EXPECT_EQ(after[name], what) << name;
+                if (after.contains(name)) {
+                    EXPECT_EQ(after[name], what) << name;
+                }
             }
-            for (const auto& [name, what] : after)
-                if (!before.contains(name)) EXPECT_EQ(name, program.writes);
+            for (const auto& [name, what] : after) {
+                if (!before.contains(name)) {
+                    EXPECT_EQ(name, program.writes);
+                }
+            }
         }
     }
 }
