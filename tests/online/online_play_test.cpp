@@ -154,6 +154,17 @@ bool watch_room(Broker& broker, const std::string& room, Done done, double timeo
     return false;
 }
 
+// Whether the room's first hole ends (its first hash comes) within 30 s.
+bool first_hole_ends(const std::string& url, const std::string& room) {
+    Broker broker(url);
+    return watch_room(
+        broker, room,
+        [](const Record& record, const RoomLog&, const std::string&) {
+            return record.kind == Kind::hash && record.number == 1;
+        },
+        30);
+}
+
 // Seat 1 (the creator), seat 2 and a spectator, started in that order.
 struct Table {
     std::unique_ptr<Process> creator, seat2, spectator;
@@ -282,15 +293,7 @@ void play_with_a_break(Game& game, Then after_first_hole, bool broker_away = fal
     const RoomLinks links = wait_for_links(*creator);
     ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
     const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
-    {
-        Broker broker(game.url);
-        ASSERT_TRUE(watch_room(
-            broker, links.room,
-            [](const Record& record, const RoomLog&, const std::string&) {
-                return record.kind == Kind::hash && record.number == 1;
-            },
-            30));
-    }
+    ASSERT_TRUE(first_hole_ends(game.url, links.room));
     const std::unique_ptr<Process> late = after_first_hole(links);
     expect_finished(*creator, "seat 1");
     expect_finished(*seat2, "seat 2");
@@ -442,16 +445,8 @@ TEST(OnlinePlay, a_seat_that_left_mid_game_rejoins_by_its_link_and_ends_identica
     const RoomLinks links = wait_for_links(*creator);
     ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
     auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
-    {
-        // Seat 2 goes away (its program killed) once the first hole is over.
-        Broker broker(game.url);
-        ASSERT_TRUE(watch_room(
-            broker, links.room,
-            [](const Record& record, const RoomLog&, const std::string&) {
-                return record.kind == Kind::hash && record.number == 1;
-            },
-            30));
-    }
+    // Seat 2 goes away (its program killed) once the first hole is over.
+    ASSERT_TRUE(first_hole_ends(game.url, links.room));
     seat2.reset();
     // The same link again: the kept key takes the same seat; the player does the rest.
     const std::string rest = seat2_script.substr(seat2_script.find('\n') + 1);
