@@ -176,9 +176,9 @@
     pad.className = 'pad';
     const rest = [];
     keys.replaceChildren();
-    for (const spec of list) {
-      const b = button(spec);
-      if ((spec[3] || {}).pad) pad.append(b); else rest.push(b);
+    for (const key of list) {
+      const b = button(key);
+      if ((key[3] || {}).pad) pad.append(b); else rest.push(b);
     }
     if (pad.childElementCount) keys.append(pad);
     keys.append(...rest);
