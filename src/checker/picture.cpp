@@ -88,10 +88,9 @@ Frame draw_check_picture(const CourseView& view, const SearchResult& result) {
                    tracks[k].colour);
     }
     if (!result.water_from_start.empty()) {
-        const std::size_t caught = result.water_from_start.size();
         write_text(frame, 8, 460,
-                   "+ vesi: aloituspaikalta " + std::to_string(caught) +
-                       (caught == 1 ? " lyönti " : " lyöntiä ") +
+                   "+ vesi: aloituspaikalta " +
+                       strokes_word(static_cast<long long>(result.water_from_start.size())) + " " +
                        format_number(strokes_per_position) + ":stä",
                    water_mark_colour);
     }

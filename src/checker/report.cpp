@@ -15,16 +15,15 @@ std::string format_number(long long value) {
     return out;
 }
 
+std::string strokes_word(long long n) {
+    return format_number(n) + (n == 1 ? " lyönti" : " lyöntiä");
+}
+
 namespace {
 
 std::string point(float x, float y) {
     return "(" + std::to_string(int(std::lround(x))) + ", " + std::to_string(int(std::lround(y))) +
            ")";
-}
-
-// "1 lyönti", "2 lyöntiä", "1 440 lyöntiä"
-std::string strokes_word(long long n) {
-    return format_number(n) + (n == 1 ? " lyönti" : " lyöntiä");
 }
 
 std::string stroke_list(const std::vector<Stroke>& strokes) {

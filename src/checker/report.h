@@ -20,6 +20,9 @@ std::string format_verdict(const SearchResult& result);
 // "1 440": thousands apart by a blank, as Finnish writes them.
 std::string format_number(long long value);
 
+// "1 lyönti", "2 lyöntiä", "1 440 lyöntiä"
+std::string strokes_word(long long n);
+
 // "suunta 45°, voima 7"
 std::string format_stroke(const Stroke& stroke);
 
