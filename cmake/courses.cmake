@@ -4,7 +4,7 @@
 # editor's own tools and saves it under NAME. The build runs the real vallimo headless on each
 # script in a scratch directory and copies the pair NAME.kv2 / NAME.kv1 into the distribution,
 # so the shipped courses and the editor can never disagree. The course checker tarkistin is
-# built into the distribution beside the two programs.
+# built into the distribution beside the other programs.
 #
 # Run as a script (cmake -P) this file makes one course:
 #   -DVALLIMO=program -DSCRIPT=file -DNAME=course -DWORK=scratch_dir -DDEST=dist_dir

@@ -1,5 +1,6 @@
-# The distribution directory ${CMAKE_BINARY_DIR}/dist: the two programs, the game's start-up
-# data, its pictures (drawn at build time by make_pictures) and the shipped course list.
+# The distribution directory ${CMAKE_BINARY_DIR}/dist: the programs (kuoppa, vallimo,
+# kuoppaverkko; tarkistin and the courses from courses.cmake), the game's start-up data, its
+# pictures (drawn at build time by make_pictures) and the shipped course lists.
 # `./kuoppa` started in that directory plays at once.
 set(KUOPPALA_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 file(MAKE_DIRECTORY ${KUOPPALA_DIST_DIR})

@@ -80,15 +80,7 @@ Frame draw_check_picture(const CourseView& view, const SearchResult& result) {
     }
 
     // Below the course: the verdict, the strokes in their colours, the water's mark.
-    std::string verdict = "Rata " + view.name + ": ";
-    if (course_passes(result)) {
-        verdict += "KELPAA, vähiten lyöntejä " + std::to_string(result.fewest_strokes());
-    } else {
-        verdict += "EI KELPAA";
-        if (result.escapes > 0) verdict += ", pallo voi karata radalta";
-        if (result.fewest_strokes() == 0) verdict += ", palloa ei saa reikään";
-    }
-    write_text(frame, 8, 356, verdict, 15);
+    write_text(frame, 8, 356, "Rata " + view.name + ": " + format_verdict(result), 15);
     for (std::size_t k = 0; k < tracks.size(); ++k) {
         const int column = int(k / 5), row = int(k % 5);
         write_text(frame, 8 + 320 * column, 376 + 16 * row,
@@ -96,10 +88,9 @@ Frame draw_check_picture(const CourseView& view, const SearchResult& result) {
                    tracks[k].colour);
     }
     if (!result.water_from_start.empty()) {
-        const std::size_t caught = result.water_from_start.size();
         write_text(frame, 8, 460,
-                   "+ vesi: aloituspaikalta " + std::to_string(caught) +
-                       (caught == 1 ? " lyönti " : " lyöntiä ") +
+                   "+ vesi: aloituspaikalta " +
+                       strokes_word(static_cast<long long>(result.water_from_start.size())) + " " +
                        format_number(strokes_per_position) + ":stä",
                    water_mark_colour);
     }

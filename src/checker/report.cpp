@@ -15,16 +15,15 @@ std::string format_number(long long value) {
     return out;
 }
 
+std::string strokes_word(long long n) {
+    return format_number(n) + (n == 1 ? " lyönti" : " lyöntiä");
+}
+
 namespace {
 
 std::string point(float x, float y) {
     return "(" + std::to_string(int(std::lround(x))) + ", " + std::to_string(int(std::lround(y))) +
            ")";
-}
-
-// "1 lyönti", "2 lyöntiä", "1 440 lyöntiä"
-std::string strokes_word(long long n) {
-    return format_number(n) + (n == 1 ? " lyönti" : " lyöntiä");
 }
 
 std::string stroke_list(const std::vector<Stroke>& strokes) {
@@ -100,16 +99,17 @@ std::string format_report(const CourseView& view, const SearchResult& result) {
             out += "ei aloituspaikalta, myöhemmin " + strokes_word(found.all) + "\n";
         }
     }
-    if (course_passes(result)) {
-        out +=
-            "  Tulos:   KELPAA, vähiten lyöntejä " + std::to_string(result.fewest_strokes()) + "\n";
-    } else {
-        out += "  Tulos:   EI KELPAA";
-        if (result.escapes > 0) out += ", pallo voi karata radalta";
-        if (result.fewest_strokes() == 0) out += ", palloa ei saa reikään";
-        out += "\n";
-    }
+    out += "  Tulos:   " + format_verdict(result) + "\n";
     return out;
+}
+
+std::string format_verdict(const SearchResult& result) {
+    if (course_passes(result))
+        return "KELPAA, vähiten lyöntejä " + std::to_string(result.fewest_strokes());
+    std::string verdict = "EI KELPAA";
+    if (result.escapes > 0) verdict += ", pallo voi karata radalta";
+    if (result.fewest_strokes() == 0) verdict += ", palloa ei saa reikään";
+    return verdict;
 }
 
 }  // namespace kuoppala::checker

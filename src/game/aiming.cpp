@@ -2,6 +2,7 @@
 // the cursor shape by the pointer's half of the screen, and the strike.
 #include "game/aiming.h"
 
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,8 @@
 #include "services/sound.h"
 
 namespace kuoppala {
+
+namespace {
 
 // The unit direction of every angle the aim takes, 0 to 355 degrees in steps of 5: (sin r, cos r)
 // of r = (90 - (360 - angle)) * 6.28 / 360, every intermediate a float (the constant is 6.28,
@@ -96,6 +99,8 @@ const std::array<Direction, 72> aim_directions = {{
     {0x1.fe049ap-1f, 0x1.680f14p-4f},  // 355
 }};
 // clang-format on
+
+}  // namespace
 
 Direction direction_from_angle(float aim_angle) {
     const int step = int(aim_angle) / 5;

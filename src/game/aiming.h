@@ -2,7 +2,6 @@
 // areas a mouse press works on. The aiming stage draws them on the surface and reads the keys and
 // the mouse through the console and maus.
 #pragma once
-#include <array>
 
 namespace kuoppala {
 
@@ -15,7 +14,6 @@ struct Direction {
 // throws std::logic_error): 0 degrees strikes to the right, angles grow anticlockwise on the
 // screen. The same numbers in every build.
 Direction direction_from_angle(float aim_angle);
-extern const std::array<Direction, 72> aim_directions;  // by angle / 5
 
 struct PowerBar {
     float h = 0;     // the bar's top lies at row 388 + h
