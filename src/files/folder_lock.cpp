@@ -74,7 +74,7 @@ FolderLock::FolderLock(const std::string& directory, Mode mode) : directory_(dir
         if (outcome != Outcome::locked) {
             if (held.fd >= 0) ::close(held.fd);
             held.fd = -1;
-            held.supported = outcome == Outcome::unsupported;
+            held.supported = outcome != Outcome::unsupported;
             // A reader goes on without the lock; a writer waits no longer than this.
             if (want_exclusive && outcome == Outcome::busy) {
                 held_locks().erase(place);
