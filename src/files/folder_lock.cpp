@@ -1,6 +1,7 @@
 // The folder lock: one open descriptor of the folder per folder and process, taken with flock
-// and counted, so nested users in the same program share it. The wait polls, so it is bounded; the browser
-// build has one program per folder and its file system no flock, so it locks nothing.
+// and counted, so nested users in the same program share it. The wait polls, so it is bounded;
+// the browser build has one program per folder and its file system no flock, so it locks
+// nothing.
 #include "files/folder_lock.h"
 
 #include <fcntl.h>
