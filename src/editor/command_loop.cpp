@@ -188,21 +188,18 @@ CommandOutcome dispatch_key(Screen& screen, EditorState& state, const std::strin
 void run_command_loop(Screen& screen, EditorState& state) {
     for (;;) {
         draw_cursor_overlay(screen, state);
-        std::string key;
+        bool overlay_drawn = true;
         try {
-            key = wait_command_key(screen);
-        } catch (const ProgramExit& exit) {
-            if (exit.status == terminated_status) {
-                remove_cursor_overlay(screen, state);
-                keep_unsaved_drawing(screen, state);
-            }
-            throw;
-        }
-        remove_cursor_overlay(screen, state);
-        try {
+            const std::string key = wait_command_key(screen);
+            remove_cursor_overlay(screen, state);
+            overlay_drawn = false;
             if (dispatch_key(screen, state, key) == CommandOutcome::new_course) return;
         } catch (const ProgramExit& exit) {
-            if (exit.status == terminated_status) keep_unsaved_drawing(screen, state);
+            // A logout keeps the unsaved drawing, without the cursor's marks on it.
+            if (exit.status == terminated_status) {
+                if (overlay_drawn) remove_cursor_overlay(screen, state);
+                keep_unsaved_drawing(screen, state);
+            }
             throw;
         }
         clamp_cursor(state);

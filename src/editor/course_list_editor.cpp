@@ -46,10 +46,22 @@ void print_title(Screen& screen, const CourseListState& state) {
     set_color(screen, 7);
 }
 
+// The listing the interpreter wrote. One that is missing because it could not be written (a
+// full disk) fails with that failure; one that is there is read as it stands.
+TextReader open_listing(int write_failure) {
+    try {
+        return open_text_file(listing_file);
+    } catch (const RunError& failure) {
+        if (failure.number == error::file_not_found && write_failure != 0)
+            raise_error(write_failure);
+        throw;
+    }
+}
+
 // Five items of heading, then one item per course file until the closing line that ends in
 // "bytes"; the cut names go to the name file.
-void cut_names() {
-    TextReader listing = open_text_file(listing_file);
+void cut_names(int listing_failure) {
+    TextReader listing = open_listing(listing_failure);
     TextWriter names = create_text_file(name_file);
     for (int i = 0; i < 5; ++i) read_text_item(listing);
     do {
@@ -149,20 +161,13 @@ void run_course_list_editor(Screen& screen, const std::string& directory) {
     const int listing_failure = last_redirection_error();
     print_title(screen, *state);
     try {
-        cut_names();
+        cut_names(listing_failure);
         read_names(screen, *state);
     } catch (...) {
         // The temporary files never outlive the start, not even a failed one.
         delete_if_present(listing_file);
         delete_if_present(name_file);
-        // A listing missing because it could not be written (a full disk) is that failure.
-        try {
-            throw;
-        } catch (const RunError& failure) {
-            if (failure.number == error::file_not_found && listing_failure != 0)
-                raise_error(listing_failure);
-            throw;
-        }
+        throw;
     }
 
     for (;;) {

@@ -298,31 +298,22 @@ std::string write_temporary(const Target& target, std::span<const std::uint8_t> 
         directory_part(target.path) + std::string(journal::temporary_prefix) + "XXXXXX";
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.is_open()) raise_os_error(errno, Access::create, target.path);
-    auto fail = [&](int os_error) {
-        fd.close();
+    auto fail = [&](int error_number) {
+        if (fd.is_open()) fd.close();
         ::unlink(temp.c_str());
-        raise_os_error(os_error, Access::write, target.path);
+        raise_error(error_number);
     };
+    auto os_failure = [&] { return error_number_for(errno, Access::write, target.path); };
     const auto fault = fault_for(FileOperation::write, target.name);
     const long limit = fault ? std::max(fault->after_bytes, 0L) : -1;
-    if (!write_all(fd.get(), bytes, limit, ENOSPC)) {
-        if (fault) {
-            fd.close();
-            ::unlink(temp.c_str());
-            raise_error(fault->error_number);
-        }
-        fail(errno);
-    }
+    if (!write_all(fd.get(), bytes, limit, ENOSPC))
+        fail(fault ? fault->error_number : os_failure());
     kill_point(target.name);
     const mode_t mode = target.had_old ? (target.old.st_mode & 07777) : new_file_mode();
-    if (::fchmod(fd.get(), mode) != 0) fail(errno);
-    if (::fsync(fd.get()) != 0) fail(errno);
+    if (::fchmod(fd.get(), mode) != 0) fail(os_failure());
+    if (::fsync(fd.get()) != 0) fail(os_failure());
     kill_point(target.name);
-    if (fd.close() != 0) {
-        const int os_error = errno;
-        ::unlink(temp.c_str());
-        raise_os_error(os_error, Access::write, target.path);
-    }
+    if (fd.close() != 0) fail(os_failure());
     return temp;
 }
 

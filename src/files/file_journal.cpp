@@ -360,9 +360,8 @@ Settled settle(const std::string& directory, bool writing) {
 }
 
 void sync_directory(const std::string& directory) {
-    const FileDescriptor fd(
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.is_open()) ::fsync(fd.get());
+    const FileDescriptor folder = open_folder(directory);
+    if (folder.is_open()) ::fsync(folder.get());
 }
 
 }  // namespace kuoppala::journal

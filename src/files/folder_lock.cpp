@@ -1,6 +1,7 @@
 // The folder lock: one open descriptor of the folder per folder and process, taken with flock
-// and counted, so nested users in the same program share it. The wait polls, so it is bounded; the browser
-// build has one program per folder and its file system no flock, so it locks nothing.
+// and counted, so nested users in the same program share it. The wait polls, so it is bounded;
+// the browser build has one program per folder and its file system no flock, so it locks
+// nothing.
 #include "files/folder_lock.h"
 
 #include <fcntl.h>
@@ -74,7 +75,7 @@ FolderLock::FolderLock(const std::string& directory, Mode mode) : directory_(dir
         if (outcome != Outcome::locked) {
             if (held.fd >= 0) ::close(held.fd);
             held.fd = -1;
-            held.supported = outcome == Outcome::unsupported;
+            held.supported = outcome != Outcome::unsupported;
             // A reader goes on without the lock; a writer waits no longer than this.
             if (want_exclusive && outcome == Outcome::busy) {
                 held_locks().erase(place);

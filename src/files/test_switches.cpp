@@ -33,9 +33,8 @@ std::optional<FileOperation> operation_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<Fault> parse_faults(const char* text) {
+std::vector<Fault> parse_faults(const std::string& all) {
     std::vector<Fault> faults;
-    std::string all = text;
     std::size_t start = 0;
     while (start <= all.size()) {
         std::size_t end = all.find(';', start);
@@ -151,7 +150,7 @@ void clear_faults() {
 }
 
 void set_test_switches(const std::string& faults_text, const std::string& kill_text) {
-    faults() = parse_faults(faults_text.c_str());
+    faults() = parse_faults(faults_text);
     kill_switch() = parse_kill_switch(kill_text);
 }
 

@@ -1,6 +1,7 @@
 // Hostile files named as courses or data: a 2 GiB sparse file (whose zero header states no
-// bytes), course halves that state fewer bytes than a block image's header, and FIFOs. Each of the three programs refuses each of them
-// at once with the same error number, and none of them hangs, reads the whole file or aborts.
+// bytes), course halves that state fewer bytes than a block image's header, and FIFOs. Each of
+// the three programs refuses each of them at once with the same error number, and none of them
+// hangs, reads the whole file or aborts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,8 @@
 #include "files/file_journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -163,6 +165,23 @@ TEST_F(FileJournal, a_waiting_append_out_of_space_blocks_writes_with_disk_full) 
     // With room again the line lands and the write goes through.
     replace_file("lista", bytes("A\r\n"));
     EXPECT_EQ(text_of("tilasto.dat"), "line 1\r\nline 2\r\n");
+}
+
+TEST_F(FileJournal, a_reader_that_waited_in_vain_leaves_the_holder_s_change_alone) {
+    // Another program holds the folder while it appends: its journal is written, its line not
+    // yet. A reader that gives up waiting reads the file as it stands and finishes nothing, or
+    // the holder's own append would land a second time.
+    write_text("tilasto.dat", "line 1\r\n");
+    const std::string in_progress =
+        journal::encode({{Entry::Kind::append, "", "tilasto.dat", 8, "line 2\r\n"}});
+    write_text(".kuoppala-journal", in_progress);
+    const int holder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(read_file("tilasto.dat", 100), bytes("line 1\r\n"));
+    ::close(holder);
+    EXPECT_EQ(text_of("tilasto.dat"), "line 1\r\n");
+    EXPECT_EQ(text_of(".kuoppala-journal"), in_progress) << "the holder's journal still waits";
 }
 
 TEST_F(FileJournal, another_user_s_journal_in_a_shared_folder_blocks_no_change) {
