@@ -102,6 +102,7 @@ private:
     void apply(const SDL_Event& event);
     void release_held_input();
     void drain_events();
+    void take_events(bool rate_limited);
     bool deliver_script();
     void pump_all(bool rate_limited);
     bool wait_until(double deadline_s, bool end_when_used_up);
@@ -286,12 +287,18 @@ bool SdlDevice::deliver_script() {
     return deliver_due_events(*player_, now, input, *this);
 }
 
-void SdlDevice::pump_all(bool rate_limited) {
+// The window's events, looked at no more often than event_poll_interval_s when
+// `rate_limited`; held input whose turn has come goes on at every call.
+void SdlDevice::take_events(bool rate_limited) {
     if (!rate_limited || elapsed_s() - last_event_poll_s_ >= event_poll_interval_s) {
         drain_events();
     } else {
         release_held_input();
     }
+}
+
+void SdlDevice::pump_all(bool rate_limited) {
+    take_events(rate_limited);
     deliver_script();
     present(false);
 }
@@ -309,11 +316,7 @@ void SdlDevice::idle_poll() {
         if (player_ && player_->used_up()) throw ProgramExit{3};
         const InputMark before = mark_of(input);
         const double now = elapsed_s();
-        if (now - last_event_poll_s_ >= event_poll_interval_s) {
-            drain_events();
-        } else {
-            release_held_input();
-        }
+        take_events(true);
         if (mark_of(input) == before) {
             // A picture that has stood still for a frame interval is compared with what the
             // window shows (and shown if it differs); while both agree the poll may wait for

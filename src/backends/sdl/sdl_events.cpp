@@ -272,7 +272,7 @@ bool is_held_input(const SDL_Event& event) {
 }  // namespace
 
 bool InputHold::unread(const MouseState& mouse, double now_s) const {
-    return unread_change_ && mouse.read_count == read_mark_ && now_s < changed_s_ + hold_limit_s;
+    return mouse.read_count == read_mark_ && now_s < changed_s_ + hold_limit_s;
 }
 
 bool InputHold::holds(const SDL_Event& event, const MouseState& mouse, double now_s) {
@@ -284,7 +284,6 @@ bool InputHold::holds(const SDL_Event& event, const MouseState& mouse, double no
 
 bool InputHold::next(SDL_Event& event, const MouseState& mouse, double now_s) {
     if (events_.empty() || unread(mouse, now_s)) return false;
-    unread_change_ = false;
     event = events_.front();
     events_.pop_front();
     return true;
@@ -292,7 +291,6 @@ bool InputHold::next(SDL_Event& event, const MouseState& mouse, double now_s) {
 
 void InputHold::handled(int buttons_before, const MouseState& mouse, double now_s) {
     if (mouse.buttons == buttons_before || mouse.read_count == 0) return;
-    unread_change_ = true;
     read_mark_ = mouse.read_count;
     changed_s_ = now_s;
 }

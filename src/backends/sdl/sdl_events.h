@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 
 #include "platform/input.h"
 #include "platform/input_translation.h"
@@ -70,9 +71,10 @@ public:
 
 private:
     std::deque<SDL_Event> events_;
-    bool unread_change_ = false;
+    // The read count and the time of the last change of the buttons; a change long ago, before
+    // the first.
     std::uint64_t read_mark_ = 0;
-    double changed_s_ = 0;
+    double changed_s_ = -std::numeric_limits<double>::infinity();
 };
 
 }  // namespace kuoppala

@@ -54,6 +54,15 @@ void enlarge_rows(const std::uint32_t* rgb, int width, int y0, int y1, int k, st
     }
 }
 
+// How the window's pictures are drawn: nine-pixel cells, the pointer (or none), the blink phase.
+PresentOptions window_options(const MouseState* pointer, bool blink_on) {
+    PresentOptions options;
+    options.blink_on = blink_on;
+    options.nine_pixel_cells = true;
+    options.mouse = pointer;
+    return options;
+}
+
 }  // namespace
 
 bool SdlPresenter::take(const Frame& current, const MouseState* pointer) {
@@ -146,12 +155,8 @@ int SdlPresenter::enlargement_for(const PictureRect& picture, int frame_w, int f
 // enlarged as enlargement_for says.
 void SdlPresenter::render_layer(Layer& layer, const Frame& frame, const MouseState* pointer,
                                 bool blink_on, const PictureRect& picture) {
-    PresentOptions options;
-    options.blink_on = blink_on;
-    options.nine_pixel_cells = true;
-    options.mouse = pointer;
     int width = 0, height = 0;
-    render_rgb_into(frame, options, rgb_, width, height);
+    render_rgb_into(frame, window_options(pointer, blink_on), rgb_, width, height);
     const int k = enlargement_for(picture, width, height);
     if (layer.source == nullptr || width * k != layer.source_w || height * k != layer.source_h) {
         layer.source.reset();
@@ -262,38 +267,42 @@ void SdlPresenter::draw(const Frame& frame, const MouseState* pointer, int phase
     presented_phase_ = phase;
 }
 
-// A page's canvas, where the page sizes the picture: a graphics screen's changed rows alone,
-// put straight onto the canvas (SDL's own window surface would convert and put all of it on
-// every present). False where this does not apply (the renderer draws instead).
-bool SdlPresenter::draw_into_page(const Frame& frame, const MouseState* pointer, int phase) {
-    if (!host::page_sizes_picture() || frame.mode != DisplayMode::graphics) return false;
-    PresentOptions options;
-    options.blink_on = phase == 1;
-    options.nine_pixel_cells = true;
-    options.mouse = pointer;
-    const bool whole = !surface_valid_ || drawn_surface_ != nullptr;
-    if (!whole && phase != drawn_phase_ && frame.text_cursor_shown) mark_cursor_cell(frame);
-    const std::size_t size = static_cast<std::size_t>(surface_width) * surface_height;
-    rgb_.resize(size);
-    page_rgba_.resize(size);
+template <typename DrawRows>
+void SdlPresenter::for_each_run_to_draw(bool whole, DrawRows draw_rows) {
     for (int y = 0; y < surface_height;) {
         if (!whole && !dirty_rows_[y]) {
             ++y;
             continue;
         }
-        int end = y;
+        int end = y + 1;
         while (end < surface_height && (whole || dirty_rows_[end])) ++end;
-        render_rgb_rows(frame, options, rgb_.data(), y, end);
-        const std::size_t from = static_cast<std::size_t>(y) * surface_width;
-        const std::size_t to = static_cast<std::size_t>(end) * surface_width;
+        draw_rows(y, end);
+        y = end;
+    }
+    std::fill(dirty_rows_.begin(), dirty_rows_.end(), false);
+}
+
+// A page's canvas, where the page sizes the picture: a graphics screen's changed rows alone,
+// put straight onto the canvas (SDL's own window surface would convert and put all of it on
+// every present). False where this does not apply (the renderer draws instead).
+bool SdlPresenter::draw_into_page(const Frame& frame, const MouseState* pointer, int phase) {
+    if (!host::page_sizes_picture() || frame.mode != DisplayMode::graphics) return false;
+    const PresentOptions options = window_options(pointer, phase == 1);
+    const bool whole = !surface_valid_ || drawn_surface_ != nullptr;
+    if (!whole && phase != drawn_phase_ && frame.text_cursor_shown) mark_cursor_cell(frame);
+    const std::size_t size = static_cast<std::size_t>(surface_width) * surface_height;
+    rgb_.resize(size);
+    page_rgba_.resize(size);
+    for_each_run_to_draw(whole, [&](int y0, int y1) {
+        render_rgb_rows(frame, options, rgb_.data(), y0, y1);
+        const std::size_t from = static_cast<std::size_t>(y0) * surface_width;
+        const std::size_t to = static_cast<std::size_t>(y1) * surface_width;
         for (std::size_t i = from; i < to; ++i) {
             const std::uint32_t c = rgb_[i];
             page_rgba_[i] = 0xff000000u | ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
         }
-        host::put_page_rows(page_rgba_.data(), surface_width, y, end);
-        y = end;
-    }
-    std::fill(dirty_rows_.begin(), dirty_rows_.end(), false);
+        host::put_page_rows(page_rgba_.data(), surface_width, y0, y1);
+    });
     surface_valid_ = true;
     drawn_surface_ = nullptr;
     drawn_phase_ = phase;
@@ -312,10 +321,7 @@ bool SdlPresenter::draw_into_surface(const Frame& frame, const MouseState* point
     const int k = picture.w / surface_width;
     if (k < 1 || picture.w != k * surface_width || picture.h != k * surface_height) return false;
 
-    PresentOptions options;
-    options.blink_on = phase == 1;
-    options.nine_pixel_cells = true;
-    options.mouse = pointer;
+    const PresentOptions options = window_options(pointer, phase == 1);
     // The renderer's pictures share rgb_; after one of them the surface is drawn whole.
     const bool whole = !surface_valid_ || surface != drawn_surface_ || surface->w != drawn_w_ ||
                        surface->h != drawn_h_;
@@ -329,31 +335,22 @@ bool SdlPresenter::draw_into_surface(const Frame& frame, const MouseState* point
                static_cast<std::size_t>(picture.x) * 4;
     };
     rects_.clear();
-    if (whole) {
-        if (picture.w != surface->w || picture.h != surface->h) SDL_FillRect(surface, nullptr, 0);
-        render_rgb_rows(frame, options, rgb_.data(), 0, surface_height);
-        enlarge_rows(rgb_.data(), surface_width, 0, surface_height, k, at_row(0), surface->pitch);
-    } else {
-        for (int y = 0; y < surface_height;) {
-            if (!dirty_rows_[y]) {
-                ++y;
-                continue;
-            }
-            int end = y;
-            while (end < surface_height && dirty_rows_[end]) ++end;
-            render_rgb_rows(frame, options, rgb_.data(), y, end);
-            enlarge_rows(rgb_.data(), surface_width, y, end, k, at_row(y), surface->pitch);
-            rects_.push_back(SDL_Rect{picture.x, picture.y + y * k, picture.w, (end - y) * k});
-            y = end;
-        }
+    if (whole && (picture.w != surface->w || picture.h != surface->h)) {
+        SDL_FillRect(surface, nullptr, 0);
     }
+    for_each_run_to_draw(whole, [&](int y0, int y1) {
+        render_rgb_rows(frame, options, rgb_.data(), y0, y1);
+        enlarge_rows(rgb_.data(), surface_width, y0, y1, k, at_row(y0), surface->pitch);
+        if (!whole) {
+            rects_.push_back(SDL_Rect{picture.x, picture.y + y0 * k, picture.w, (y1 - y0) * k});
+        }
+    });
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
         SDL_UpdateWindowSurface(window);
     } else if (!rects_.empty()) {
         SDL_UpdateWindowSurfaceRects(window, rects_.data(), static_cast<int>(rects_.size()));
     }
-    std::fill(dirty_rows_.begin(), dirty_rows_.end(), false);
     surface_valid_ = true;
     drawn_surface_ = surface;
     drawn_w_ = surface->w;

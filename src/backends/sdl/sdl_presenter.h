@@ -70,6 +70,10 @@ private:
     bool draw_into_surface(const Frame& frame, const MouseState* pointer, int phase);
     bool draw_into_page(const Frame& frame, const MouseState* pointer, int phase);
     void mark_rows(int y0, int y1);
+    // Calls draw_rows(y0, y1) for the rows to draw: all of them in one run when `whole`,
+    // otherwise each run of rows marked since the last draw; then clears the marks.
+    template <typename DrawRows>
+    void for_each_run_to_draw(bool whole, DrawRows draw_rows);
     void mark_cursor_cell(const Frame& frame);
 
     SDL_Renderer* renderer_ = nullptr;
