@@ -236,6 +236,33 @@ class WebApp(unittest.TestCase):
         b.pump(0.5)
         self.assertEqual(folder_file(b, "tilasto.dat"), stored)
 
+    def test_a_write_back_the_storage_refuses_is_made_again_with_the_next(self):
+        # The storage refuses one write-back (as when it is full): the file stays noted, is
+        # not replaced by what another tab keeps meanwhile, and goes with the next write-back.
+        b = self.browser
+        first = b.session
+        self.open("kuoppa.html")
+        kept = b.evaluate("""(() => {
+            const transaction = IDBDatabase.prototype.transaction;
+            IDBDatabase.prototype.transaction = function (...args) {
+              IDBDatabase.prototype.transaction = transaction;
+              if (args[1] === 'readwrite') throw new DOMException('full', 'QuotaExceededError');
+              return transaction.apply(this, args);
+            };
+            FS.writeFile('/kuoppala/oma.txt', 'oma');
+            return kuoppalaStorage.keepFiles();
+          })()""")
+        self.assertFalse(kept)
+        self.assertNotIn("oma.txt", b.evaluate(STORED))
+        b.new_tab()
+        self.open("kuoppa.html")
+        b.evaluate("FS.writeFile('/kuoppala/oma.txt', 'toisen'); kuoppalaStorage.keepFiles()")
+        b.use(first)
+        b.pump(0.5)
+        self.assertEqual(folder_file(b, "oma.txt"), "oma")
+        self.assertTrue(b.evaluate("kuoppalaStorage.keepFiles()"))
+        self.assertEqual(b.evaluate(STORED).get("oma.txt"), 3)
+
     def test_after_one_visit_the_game_is_installable_and_plays_offline(self):
         b = self.browser
         self.open("kuoppa.html")
