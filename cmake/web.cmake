@@ -94,11 +94,12 @@ foreach(name ${KUOPPALA_SHIPPED_FILES})
 endforeach()
 file(WRITE ${site}/data/files.txt "${manifest}")
 
-# Once the programs are linked: the service worker with the site's files and version, and the
-# compressed copies.
+# Once the programs and the checker are linked: the service worker with the site's files and
+# version, and the compressed copies (a copy made before its file's new link would be kept,
+# stale until the next build, as newer than the file it was made from).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_target(site ALL
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/web/finish_site.py ${site}
             ${CMAKE_SOURCE_DIR}/web/service-worker.js
     COMMENT "Finishing the site: its service worker and compressed files")
-add_dependencies(site kuoppa vallimo online_bundle)
+add_dependencies(site kuoppa vallimo tarkistin online_bundle)

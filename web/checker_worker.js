@@ -64,14 +64,14 @@ function stopHelpers() {
   helpers = [];
 }
 
-Module.kuoppalaStartHelpers = (from, count, first) => {
+Module.kuoppalaStartHelpers = (from, count) => {
   const positions = Module.HEAPU8.slice(from, from + 8 * count);
   rolling = {
     count,
     parts: Promise.all(helpers.map((helper) => {
       const answer = answerOf(helper);
-      helper.worker.postMessage({ roll: { positions: positions.slice(), count,
-                                          first: helper.first, last: helper.last } });
+      helper.worker.postMessage({ roll: { positions, count, first: helper.first,
+                                          last: helper.last } });
       return answer;
     })),
   };

@@ -141,6 +141,13 @@
   const fileList = document.getElementById('file-list');
   const filesStatus = document.getElementById('files-status');
   const links = [];
+  // A link that downloads `data` as the file `name`.
+  function downloadLink(name, data) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
+    link.download = name;
+    return link;
+  }
   // The list is made only while it is open: each entry reads its file for the download link.
   function showFiles() {
     if (!filesReady || filesPanel.hidden) return;
@@ -152,12 +159,9 @@
       const path = folder + '/' + name;
       if (!FS.isFile(FS.stat(path).mode)) continue;
       const data = FS.readFile(path);
-      const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
-      links.push(url);
       const item = document.createElement('li');
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = name;
+      const link = downloadLink(name, data);
+      links.push(link.href);
       link.textContent = name;
       const size = document.createElement('span');
       size.className = 'size';
@@ -380,11 +384,8 @@
     if (!roomState.folder) return;
     const path = roomState.folder + '/tilasto.dat';
     if (!FS.analyzePath(path).exists) return;
-    const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'application/octet-stream' }));
     const line = document.getElementById('room-statistics');
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = 'tilasto.dat';
+    const link = downloadLink('tilasto.dat', FS.readFile(path));
     link.id = 'room-statistics-link';
     link.textContent = 'Lataa pelin tilasto.dat';
     line.replaceChildren(link);

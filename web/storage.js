@@ -36,6 +36,10 @@ window.kuoppalaStorage = (function () {
   const changed = new Set();    // full paths changed since the last write-back
   const rewritten = new Set();  // of those, the ones changed otherwise than by appending
   const known = new Map();      // path -> { timestamp, size } as this tab last read or wrote it
+  // Changed paths whose write-back failed (path -> changed by appending only), tried again
+  // with the next write-back; not counted as changes, so that a storage that keeps failing
+  // is not tried at every wait of the program.
+  const unkept = new Map();
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(lockName) : null;
   let available = true;         // the storage can be read and written
   let applying = false;         // the folder is being changed from the storage, not the program
@@ -193,21 +197,30 @@ window.kuoppalaStorage = (function () {
   }
 
   async function writeBack() {
-    const paths = [...changed];
-    const appendedOnly = new Set(paths.filter((path) => !rewritten.has(path)));
+    const paths = [...new Set([...changed, ...unkept.keys()])];
+    const appendedOnly = new Set(paths.filter((path) =>
+      !rewritten.has(path) && unkept.get(path) !== false));
     changed.clear();
     rewritten.clear();
+    unkept.clear();
     if (!available || paths.length === 0) return;
-    const outcome = await underLock(() => exchange(paths, 'readwrite', (stored, store) => {
-      const decisions = new Map();
-      for (const path of paths) {
-        const decision = decide(path, stored.get(path), appendedOnly.has(path));
-        if (decision.put) store.put(decision.put, path);
-        if (decision.remove) store.delete(path);
-        decisions.set(path, decision);
-      }
-      return { stored, decisions };
-    }));
+    let outcome;
+    try {
+      outcome = await underLock(() => exchange(paths, 'readwrite', (stored, store) => {
+        const decisions = new Map();
+        for (const path of paths) {
+          const decision = decide(path, stored.get(path), appendedOnly.has(path));
+          if (decision.put) store.put(decision.put, path);
+          if (decision.remove) store.delete(path);
+          decisions.set(path, decision);
+        }
+        return { stored, decisions };
+      }));
+    } catch (error) {
+      // The transaction wrote nothing.
+      for (const path of paths) unkept.set(path, appendedOnly.has(path));
+      throw error;
+    }
     const shared = [];
     for (const [path, decision] of outcome.decisions) {
       if (decision.put) {
@@ -244,7 +257,8 @@ window.kuoppalaStorage = (function () {
       if (!available || wanted.length === 0) return;
       const stored = await exchange(wanted, 'readonly', (entries) => entries);
       for (const path of wanted) {
-        if (!changed.has(path) && !unchanged(stored.get(path), known.get(path))) {
+        if (!changed.has(path) && !unkept.has(path) &&
+            !unchanged(stored.get(path), known.get(path))) {
           applyLocally(path, stored.get(path));
         }
       }

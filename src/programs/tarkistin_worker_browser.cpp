@@ -37,10 +37,10 @@ std::unique_ptr<CourseView> helper_view;
 EM_JS(void, post_progress, (int stroke, int positions),
       { postMessage({progress : {stroke : stroke, positions : positions}}); });
 
-// Sends the positions to the helpers, each its part of the strokes from `first` on; returns
-// at once.
-EM_JS(void, start_helpers, (const TrackPoint* from, int count, int first),
-      { Module.kuoppalaStartHelpers(from, count, first); });
+// Sends the positions to the helpers, each to roll its own part of the strokes; returns at
+// once.
+EM_JS(void, start_helpers, (const TrackPoint* from, int count),
+      { Module.kuoppalaStartHelpers(from, count); });
 
 // Waits for the helpers' parts and copies them into `results`.
 EM_ASYNC_JS(void, finish_helpers, (StrokeResult * results),
@@ -60,7 +60,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int check_course(const char* name, int own_strok
         if (own_strokes < strokes_per_position) {
             options.roll = [&](const std::vector<TrackPoint>& from,
                                std::vector<StrokeResult>& results) {
-                start_helpers(from.data(), int(from.size()), own_strokes);
+                start_helpers(from.data(), int(from.size()));
                 std::vector<StrokeResult> own(from.size() * std::size_t(own_strokes));
                 roll_strokes(view, from, 0, own_strokes, own.data());
                 for (std::size_t f = 0; f < from.size(); ++f)

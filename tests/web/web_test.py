@@ -24,6 +24,27 @@ from browser import Browser, Site  # noqa: E402
 SITE = None
 DIST = None
 CLOCK = "2026-12-24 12:00:00"
+CLOCK_QUERY = "clock=" + CLOCK.replace(" ", "%20")
+
+# The stored files (what a reload reads): their sizes, and the statistics as text (whose
+# bytes the storage may hold signed).
+STORED = """new Promise((resolve, reject) => {
+  const request = indexedDB.open('/kuoppala');
+  request.onerror = () => reject(request.error);
+  request.onsuccess = () => {
+    const out = {};
+    const cursor = request.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+    cursor.onsuccess = () => {
+      const at = cursor.result;
+      if (!at) { request.result.close(); resolve(out); return; }
+      const name = at.key.replace('/kuoppala/', '');
+      const bytes = at.value.contents;
+      if (bytes) out[name] = name === 'tilasto.dat'
+          ? Array.from(bytes, (b) => String.fromCharCode(b & 255)).join('') : bytes.length;
+      at.continue();
+    };
+  };
+})"""
 
 
 def read_indexed_png(path):
@@ -124,6 +145,43 @@ def folder_file(browser, name):
         catch (e) {{ return null; }} }})()""")
 
 
+def program_url(site, page, args=None):
+    """A program's page at scale 1 on the tests' clock, with its command line."""
+    url = site.url(f"{page}?scale=1&{CLOCK_QUERY}")
+    return url + "&args=" + args if args else url
+
+
+def open_program(test, browser, site, page, args=None):
+    """Opens a program's page (program_url) and checks that the program runs."""
+    browser.open(program_url(site, page, args))
+    test.assertEqual(browser.evaluate("kuoppalaPage.state"), "running", browser.console)
+
+
+def play_opening(browser):
+    """One player, the title screen ended by a key, a second to settle."""
+    browser.pump(0.5)
+    browser.type("1")
+    browser.enter()
+    browser.pump(1.0)
+    browser.type(" ")
+    browser.pump(1.0)
+
+
+def hole_suora(browser, name):
+    """Holes the one stroke of *SUORA, gives `name` for the statistics, and waits for the
+    game's end."""
+    browser.type("a" * 34 + "w" * 8)  # 170 degrees, power 13: in the hole
+    browser.enter()
+    browser.pump(8)
+    browser.enter()  # the standings
+    browser.pump(1.5)
+    browser.type(name)
+    browser.enter()
+    browser.pump(2)
+    browser.type(" ")  # the statistics screen stays up until a key
+    browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+
+
 def upload(test, browser, files):
     """Uploads `files` (name -> bytes) through the page's file input and waits for its
     answer, which it returns."""
@@ -165,11 +223,7 @@ class WebEdition(unittest.TestCase):
         return self.browsers[0]
 
     def open(self, browser, page, args=None):
-        query = f"?scale=1&clock={CLOCK.replace(' ', '%20')}"
-        if args:
-            query += "&args=" + args
-        browser.open(self.site.url(page + query))
-        self.assertEqual(browser.evaluate("kuoppalaPage.state"), "running", browser.console)
+        open_program(self, browser, self.site, page, args)
 
     def test_a_stroke_in_the_page_is_the_native_picture(self):
         browser = self.browser()
@@ -193,7 +247,7 @@ class WebEdition(unittest.TestCase):
         presses = [(165, 407)] * 3 + [(30, 405)] * 6 + [(300, 100)]
         browser = self.browser()
         self.open(browser, "kuoppa.html")
-        self.play_opening(browser)
+        play_opening(browser)
         left, top = browser.evaluate("(() => { const r = document.getElementById('canvas')"
                                      ".getBoundingClientRect(); return [r.x, r.y]; })()")
         for x, y in presses:
@@ -219,7 +273,7 @@ class WebEdition(unittest.TestCase):
         script = "type 1\nkey Enter\n+1 key Space\n+1 wait 0\n"
         browser = self.browser()
         self.open(browser, "kuoppa.html", "*HAARA")
-        self.play_opening(browser)
+        play_opening(browser)
         pictures = []
         for number, (keys, roll_s) in enumerate(strokes, 1):
             script += f"type {keys}\nkey Enter\n+{roll_s} wait 0\n"
@@ -250,17 +304,8 @@ class WebEdition(unittest.TestCase):
     def test_a_whole_game_keeps_its_statistics_across_a_reload(self):
         browser = self.browser()
         self.open(browser, "kuoppa.html", "*SUORA")
-        self.play_opening(browser)
-        browser.type("a" * 34 + "w" * 8)  # 170 degrees, power 13: in the hole
-        browser.enter()
-        browser.pump(8)
-        browser.enter()  # the standings
-        browser.pump(1.5)
-        browser.type("S\u00e4l\u00e4in")  # typed letters reach the program in code page 437
-        browser.enter()
-        browser.pump(2)
-        browser.type(" ")  # the statistics screen stays up until a key
-        browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
+        play_opening(browser)
+        hole_suora(browser, "S\u00e4l\u00e4in")  # typed letters reach the program in code page 437
         self.assertEqual(browser.evaluate("kuoppalaPage.status"), 0)
         self.assertTrue(browser.evaluate("!document.getElementById('ended').hidden"))
         record = "12-24-2026 * 12:00:"
@@ -310,7 +355,7 @@ class WebEdition(unittest.TestCase):
         course = [(name, data.encode("latin-1")) for name, data in saved.items()]
         browser = self.browser()
         self.open(browser, "kuoppa.html", "*TESTI")
-        self.play_opening(browser)
+        play_opening(browser)
         self.assertIsNone(differing_pixels(browser.canvas_rgb(),
                                            native_shot("kuoppa", ["*TESTI"], game, course)))
 
@@ -350,7 +395,7 @@ class WebEdition(unittest.TestCase):
         game = "type 1\nkey Enter\n+1 key Space\n+1 shot final.png\n"
         browser = self.browser()
         self.open(browser, "kuoppa.html", "omat")
-        self.play_opening(browser)
+        play_opening(browser)
         self.assertIsNone(differing_pixels(browser.canvas_rgb(), native_shot(
             "kuoppa", ["omat"], game, [("omat", native_list)])))
 
@@ -372,7 +417,7 @@ class WebEdition(unittest.TestCase):
         self.open(browser, "kuoppa.html", "*OMA")
         # The user's own radat.dat outlives the copying in of the shipped files at a reload.
         self.assertEqual(folder_file(browser, "radat.dat"), "VINO\r\n")
-        self.play_opening(browser)
+        play_opening(browser)
         pair = [("OMA.kv2", files["OMA.kv2"]), ("OMA.kv1", files["OMA.kv1"])]
         self.assertIsNone(differing_pixels(browser.canvas_rgb(),
                                            native_shot("kuoppa", ["*OMA"], game, pair)))
@@ -381,7 +426,7 @@ class WebEdition(unittest.TestCase):
         # natively; the page stays whole.
         browser = self.browser()
         self.open(browser, "kuoppa.html", "*RIKKI")
-        self.play_opening(browser)
+        play_opening(browser)
         self.assertEqual(browser.evaluate("kuoppalaPage.state"), "running")
         browser.type("x")
         browser.pump(1.0)
@@ -434,7 +479,7 @@ class WebEdition(unittest.TestCase):
         # field as the phone's keyboard types it, and the record in the browser's storage.
         browser = self.browser()
         browser.emulate_phone(390, 844)
-        browser.open(self.site.url(f"kuoppa.html?args=*SUORA&clock={CLOCK.replace(' ', '%20')}"))
+        browser.open(self.site.url(f"kuoppa.html?args=*SUORA&{CLOCK_QUERY}"))
         browser.pump(0.5)
         keys = "[...document.querySelectorAll('#keys button[data-key]')].map((b) => b.dataset.key)"
         self.assertIn("1", browser.evaluate(keys))
@@ -473,15 +518,7 @@ class WebEdition(unittest.TestCase):
         browser.pump(2)
         browser.touch_key("Enter")  # the statistics screen stays up until a key
         browser.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
-        stored = browser.evaluate("""new Promise((resolve) => {
-            const open = indexedDB.open('/kuoppala');
-            open.onsuccess = () => {
-              const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA')
-                .get('/kuoppala/tilasto.dat');
-              get.onsuccess = () => resolve(get.result && Array.from(get.result.contents,
-                (b) => String.fromCharCode(b & 255)).join(''));
-            };
-          })""")
+        stored = browser.evaluate(STORED).get("tilasto.dat")
         self.assertIsNotNone(stored)
         self.assertIn("12-24-2026 * 12:0", stored)
         self.assertIn("* S\x84l\x84in       Reiki\x84:  1  Ly\x94ntej\x84:  1 \r\n", stored)
@@ -491,7 +528,7 @@ class WebEdition(unittest.TestCase):
         # the picture the native editor draws from the same keys.
         browser = self.browser()
         browser.emulate_phone(844, 390)
-        browser.open(self.site.url(f"vallimo.html?clock={CLOCK.replace(' ', '%20')}"))
+        browser.open(self.site.url(f"vallimo.html?{CLOCK_QUERY}"))
         browser.pump(0.5)
         # From (55, 55) round the eight moves back to row 55, a wall to (130, 55), a hole below.
         presses = [("PgDn", 10), ("+", 1), ("Right", 4), ("Home", 2), ("End", 2), ("PgUp", 2),
@@ -538,15 +575,6 @@ class WebEdition(unittest.TestCase):
         browser.type("1")  # back on the picture the keys are the editor's again
         browser.pump(0.3)
         self.assertIsNotNone(differing_pixels(browser.canvas_rgb(), before))
-
-    def play_opening(self, browser):
-        """One player, the title screen ended by a key, a second to settle."""
-        browser.pump(0.5)
-        browser.type("1")
-        browser.enter()
-        browser.pump(1.0)
-        browser.type(" ")
-        browser.pump(1.0)
 
 
 if __name__ == "__main__":

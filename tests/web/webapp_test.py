@@ -23,30 +23,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import web_test  # noqa: E402
 from browser import Browser, ServedSite  # noqa: E402
-from web_test import differing_pixels, folder_file, native_shot, upload  # noqa: E402
+from web_test import (STORED, differing_pixels, folder_file, hole_suora, native_shot,  # noqa: E402
+                      open_program, play_opening, upload)
 
 SITE = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PORT = int(os.environ.get("KUOPPALA_TEST_PORT", "18340"))
 
-# The stored files (what a reload reads): their sizes, and the statistics as text.
-STORED = """new Promise((resolve, reject) => {
-  const request = indexedDB.open('/kuoppala');
-  request.onerror = () => reject(request.error);
-  request.onsuccess = () => {
-    const out = {};
-    const cursor = request.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
-    cursor.onsuccess = () => {
-      const at = cursor.result;
-      if (!at) { request.result.close(); resolve(out); return; }
-      const name = at.key.replace('/kuoppala/', '');
-      const bytes = at.value.contents;
-      if (bytes) out[name] = name === 'tilasto.dat'
-          ? Array.from(bytes, (b) => String.fromCharCode(b)).join('') : bytes.length;
-      at.continue();
-    };
-  };
-})"""
 
 STROKE = "+1 key Space\n+1 key Enter\n+4 shot final.png\n"
 
@@ -69,27 +52,12 @@ class WebApp(unittest.TestCase):
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def open(self, page, args=None):
-        query = f"?scale=1&clock={web_test.CLOCK.replace(' ', '%20')}"
-        if args:
-            query += "&args=" + args
-        self.browser.open(self.site.url(page + query))
-        self.assertEqual(self.browser.evaluate("kuoppalaPage.state"), "running",
-                         self.browser.console)
-
-    def opening(self):
-        """One player, the title ended by a key."""
-        b = self.browser
-        b.pump(0.5)
-        b.type("1")
-        b.enter()
-        b.pump(1.0)
-        b.type(" ")
-        b.pump(1.0)
+        open_program(self, self.browser, self.site, page, args)
 
     def stroke_is_native(self):
         """The first stroke at power 1 straight on, as the native game shows it."""
         b = self.browser
-        self.opening()
+        play_opening(self.browser)
         b.enter()
         b.pump(4.0)
         native = native_shot("kuoppa", [], "type 1\nkey Enter\n" + STROKE)
@@ -105,18 +73,8 @@ class WebApp(unittest.TestCase):
 
     def finish_game(self, name):
         """Holes the one stroke of *SUORA, and gives the name for the statistics."""
-        b = self.browser
-        b.type("a" * 34 + "w" * 8)
-        b.enter()
-        b.pump(8)
-        b.enter()
-        b.pump(1.5)
-        b.type(name)
-        b.enter()
-        b.pump(2)
-        b.type(" ")
-        b.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the game to end")
-        self.assertEqual(b.evaluate("kuoppalaPage.status"), 0)
+        hole_suora(self.browser, name)
+        self.assertEqual(self.browser.evaluate("kuoppalaPage.status"), 0)
 
     def test_serve_sends_the_compressed_files_with_their_types_to_be_revalidated(self):
         cases = [  # file, accepted encodings, type, encoding sent
@@ -173,7 +131,7 @@ class WebApp(unittest.TestCase):
         self.save_course("AAA")
         game = b.new_tab()
         self.open("kuoppa.html", "*SUORA")
-        self.opening()
+        play_opening(self.browser)
         b.use(editor)
         self.save_course("CCC")
         b.use(game)
@@ -198,10 +156,10 @@ class WebApp(unittest.TestCase):
         # Two games started before either ends: both players' lines stay.
         second = b.new_tab()
         self.open("kuoppa.html", "*SUORA")
-        self.opening()
+        play_opening(self.browser)
         third = b.new_tab()
         self.open("kuoppa.html", "*SUORA")
-        self.opening()
+        play_opening(self.browser)
         b.use(second)
         self.finish_game("Toka")
         b.use(third)
@@ -235,6 +193,33 @@ class WebApp(unittest.TestCase):
         b.use(first)
         b.pump(0.5)
         self.assertEqual(folder_file(b, "tilasto.dat"), stored)
+
+    def test_a_write_back_the_storage_refuses_is_made_again_with_the_next(self):
+        # The storage refuses one write-back (as when it is full): the file stays noted, is
+        # not replaced by what another tab keeps meanwhile, and goes with the next write-back.
+        b = self.browser
+        first = b.session
+        self.open("kuoppa.html")
+        kept = b.evaluate("""(() => {
+            const transaction = IDBDatabase.prototype.transaction;
+            IDBDatabase.prototype.transaction = function (...args) {
+              IDBDatabase.prototype.transaction = transaction;
+              if (args[1] === 'readwrite') throw new DOMException('full', 'QuotaExceededError');
+              return transaction.apply(this, args);
+            };
+            FS.writeFile('/kuoppala/oma.txt', 'oma');
+            return kuoppalaStorage.keepFiles();
+          })()""")
+        self.assertFalse(kept)
+        self.assertNotIn("oma.txt", b.evaluate(STORED))
+        b.new_tab()
+        self.open("kuoppa.html")
+        b.evaluate("FS.writeFile('/kuoppala/oma.txt', 'toisen'); kuoppalaStorage.keepFiles()")
+        b.use(first)
+        b.pump(0.5)
+        self.assertEqual(folder_file(b, "oma.txt"), "oma")
+        self.assertTrue(b.evaluate("kuoppalaStorage.keepFiles()"))
+        self.assertEqual(b.evaluate(STORED).get("oma.txt"), 3)
 
     def test_after_one_visit_the_game_is_installable_and_plays_offline(self):
         b = self.browser
