@@ -115,10 +115,6 @@ std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {
     return incoming;
 }
 
-bool Broker::has_next() {
-    return page_next_length() >= 0;
-}
-
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,
                                   std::uint64_t last_seq, std::uint64_t& seq, int wait_ms) {
     double written = 0;

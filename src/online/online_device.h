@@ -90,9 +90,6 @@ public:
     void finish() override;
     void set_input_owner(int seat, InputMoment moment) override;
 
-    // Mismatched end-of-hole hashes seen so far (hole, seat).
-    const std::vector<std::pair<int, int>>& mismatches() const { return mismatches_; }
-
 private:
     enum class Need { input, time, animation };
     std::int64_t now_ns();
@@ -154,7 +151,7 @@ private:
     int hole_ = 0;
     std::map<int, std::string> my_hashes_;
     std::map<std::pair<int, int>, std::string> seat_hashes_;  // (hole, seat)
-    std::vector<std::pair<int, int>> mismatches_;
+    std::vector<std::pair<int, int>> mismatches_;  // (hole, seat) told already
 
     RoomStatus last_status_;
 };
