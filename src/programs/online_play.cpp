@@ -44,6 +44,16 @@ std::string read_whole(const std::string& path) {
     return text.str();
 }
 
+// The clock of day as a start record holds it (YYYY-MM-DD HH:MM:SS).
+std::string clock_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 LocalTime parse_clock(const std::string& text) {
     LocalTime time;
     std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &time.year, &time.month, &time.day, &time.hour,
@@ -97,24 +107,26 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& c
     return files;
 }
 
-std::string clock_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+int read_seat_count(const std::string& text) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '9')
+        throw std::runtime_error("pelaajia voi olla 1-9");
+    return text[0] - '0';
 }
 
-NewRoom create_game_room(Broker& broker, int seats, const std::string& command,
-                         const std::string& clock) {
-    const auto files = game_files(command);
+MadeRoom make_game_room(Broker& broker, int seats, const std::string& command,
+                        const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::string& clock, const std::string& site) {
     broker.ensure_stream();
-    return create_room(broker, seats, command, clock, files);
-}
-
-std::vector<LocalLine> seat_count_answer(int seats) {
-    return {{0.05, "type " + std::to_string(seats)}, {0.05, "key Enter"}};
+    const NewRoom room = create_room(broker, seats, command, clock.empty() ? clock_now() : clock,
+                                     files);
+    MadeRoom made;
+    made.room = room.room;
+    made.links.push_back(make_link(site, {room.room, 0, std::nullopt}));
+    for (int seat = 1; seat <= seats; ++seat)
+        made.links.push_back(make_link(site, {room.room, seat, room.invite_secrets[seat - 1]}));
+    made.seat_one = {room.room, 1, room.invite_secrets[0]};
+    made.first_lines = {{0.05, "type " + std::to_string(seats)}, {0.05, "key Enter"}};
+    return made;
 }
 
 int play_room(Broker& broker, const Link& link, RoomSession session) {
