@@ -2,14 +2,14 @@
 
 #include <unistd.h>
 
-#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "course/course_list.h"
+#include "files/file_access.h"
 #include "game/game.h"
 #include "program_start.h"
 #include "system/command_line.h"
@@ -22,26 +22,23 @@ using namespace online;
 
 namespace {
 
-std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The file of the current directory called `name` in any letter case.
-std::optional<std::string> find_file(const std::string& name) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-        const std::string found = entry.path().filename().string();
-        if (entry.is_regular_file() && lower(found) == lower(name)) return found;
+// The current folder's file `name` as the game finds and reads it (in any letter case): its
+// name there and its contents; none when the game would not find it, and meets that itself, on
+// every client alike. A file that is there but cannot be read stops the room's making.
+std::optional<std::pair<std::string, std::string>> read_game_file(const std::string& name) {
+    const std::string found = resolve_name(name);
+    if (!is_plain_file_name(found)) return std::nullopt;  // a room's folder holds no other
+    std::vector<std::uint8_t> bytes;
+    try {
+        // A file this long never fits a record, and the room's making refuses it.
+        bytes = read_file(name, std::size_t(max_record_bytes));
+    } catch (const RunError& failure) {
+        if (failure.number == error::file_not_found || failure.number == error::path_not_found ||
+            failure.number == error::bad_file_name)
+            return std::nullopt;
+        throw std::runtime_error("tiedostoa " + found + " ei voi lukea (" + failure.what() + ")");
     }
-    return std::nullopt;
-}
-
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return std::make_pair(found, std::string(bytes.begin(), bytes.end()));
 }
 
 // The clock of day as a start record holds it (YYYY-MM-DD HH:MM:SS).
@@ -98,11 +95,11 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& c
     }
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : names) {
-        const std::optional<std::string> found = find_file(name);
-        if (!found) continue;  // the game meets a missing file itself, on every client alike
+        std::optional<std::pair<std::string, std::string>> file = read_game_file(name);
+        if (!file) continue;
         bool listed = false;
-        for (const auto& file : files) listed = listed || file.first == *found;
-        if (!listed) files.emplace_back(*found, read_whole(*found));
+        for (const auto& other : files) listed = listed || other.first == file->first;
+        if (!listed) files.push_back(std::move(*file));
     }
     return files;
 }
