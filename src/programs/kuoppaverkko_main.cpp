@@ -32,11 +32,18 @@ std::string environment(const char* name, const char* otherwise) {
     return value != nullptr && *value != '\0' ? value : otherwise;
 }
 
-std::string read_whole(const std::string& path) {
+// A headless seat's script (KUOPPALA_INPUT); one that cannot be read is an error, as it is for
+// the game itself, never a player who does nothing.
+std::vector<LocalLine> load_local_script(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) throw std::runtime_error("syötettä " + path + " ei voi lukea");
+    try {
+        return read_local_script(text.str());
+    } catch (const std::exception& error) {
+        throw std::runtime_error(path + ", " + error.what());
+    }
 }
 
 int ask_seats() {
@@ -113,7 +120,7 @@ int run(int argc, char** argv) {
     options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
         if (!settings.input.empty())
-            options.local_input = read_local_script(read_whole(settings.input));
+            options.local_input = load_local_script(settings.input);
     } else {
         Settings window = settings;
         options.view = make_device(program_titles("kuoppa"), window);

@@ -410,22 +410,26 @@ TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
     wrong_key.replace(wrong_key.find("avain=") + 6, 43, key_text(random_seed()));
 
     const std::string site = "http://127.0.0.1:18790/kuoppa.html";
+    const std::string empty_script = game.script("bad.script", "");
     const struct {
         std::string link;
         std::string broker;
         std::string answer;
+        std::string script = "";  // the seat's input script; none given: an empty one
     } cases[] = {
         {"kuoppa.html?huone=123", game.url, "virheellinen linkki"},
         {site + "?huone=" + random_room_id(), game.url, "ei ole"},
         {site + "?huone=" + other_room, game.url, "eri versio"},
         {wrong_key, game.url, "linkin avain ei kuulu"},
         {links.spectators, "nats://127.0.0.1:18719", "ei saada yhteyttä"},
+        // A script that is not there is an error before the seat is taken.
+        {links.seats[1], game.url, "ei voi lukea", (game.dir / "missing.script").string()},
     };
     int number = 0;
     for (const auto& bad : cases) {
         const fs::path where = game.dir / ("bad" + std::to_string(++number));
         fs::create_directories(where);
-        auto env = game.env(game.script("bad.script", ""));
+        auto env = game.env(bad.script.empty() ? empty_script : bad.script);
         env.emplace_back("KUOPPALA_VERKKO", bad.broker);
         Process visitor(KUOPPAVERKKO_BINARY, {"--liity", bad.link}, where, env);
         EXPECT_EQ(visitor.wait(20), 2) << bad.link << ": " << visitor.err();
