@@ -59,18 +59,7 @@ struct Game {
     Game() {
         fs::create_directories(creator_dir);
         fs::create_directories(seat2_dir);
-        write_game_files(creator_dir);
-    }
-
-    static void write_game_files(const fs::path& where) {
-        // The game's files, made in a scratch directory and copied in.
-        e2e::TempDir scratch;
-        game_e2e::write_game_files(scratch, 10);
-        game_e2e::write_hole_course(scratch, "REIKA1", 120);
-        game_e2e::write_hole_course(scratch, "REIKA2", 250);
-        e2e::write_file_bytes(scratch / "radat.dat", "REIKA1\r\nREIKA2\r\n");
-        for (const auto& entry : fs::directory_iterator(scratch.path))
-            fs::copy_file(entry.path(), where / entry.path().filename());
+        write_two_hole_game(creator_dir, "radat.dat");
     }
 
     std::vector<std::pair<std::string, std::string>> env(const std::string& script_path,
