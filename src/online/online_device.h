@@ -91,7 +91,7 @@ public:
     void set_input_owner(int seat, InputMoment moment) override;
 
 private:
-    enum class Need { input, time, animation };
+    enum class Need { input, animation };
     std::int64_t now_ns();
     // Pulls records until the log's time reaches `target_ns`; with `stop_at_input`, also stops
     // when an input event has been fed.
