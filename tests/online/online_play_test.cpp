@@ -272,6 +272,38 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
     expect_identical_ends(game, table);
 }
 
+TEST(OnlinePlay, a_seat_whose_hole_ends_otherwise_is_told_of_the_difference) {
+    Game game;
+    // Seat 1 plays in real time: the first hole ends seconds after seat 2 has joined.
+    const auto creator = game.create(seat1_script, true);
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    Broker broker(game.server.url());
+    ASSERT_TRUE(watch_room(
+        broker, links.room,
+        [](const Record& record, const RoomLog&, const std::string&) {
+            return record.kind == Kind::join && record.seat == 2;
+        },
+        10));
+    // Seat 2's hash of the first hole, signed with its own key and there before its real one,
+    // says its game ended the hole otherwise.
+    const fs::path key_file = game.seat2_dir / "verkko" / links.room / "paikka-2.avain";
+    const std::optional<Seed> seed =
+        key_from_text<32>(e2e::split_lines(e2e::read_file_text(key_file)).at(0));
+    ASSERT_TRUE(seed);
+    broker.publish(hash_subject(links.room),
+                   make_record(Kind::hash, links.room, 2, 1, 0, {"1", std::string(64, '0')},
+                               key_pair_from_seed(*seed).secret_key));
+    // The game goes on to its end; seat 1 has told its player.
+    EXPECT_EQ(creator->wait(), 0) << creator->err();
+    EXPECT_EQ(seat2->wait(), 0) << seat2->err();
+    EXPECT_NE(creator->err().find("EROTUS: reiän 1 lopussa paikan 2 "), std::string::npos)
+        << creator->err();
+    EXPECT_EQ(creator->err().find("reiän 2 lopussa"), std::string::npos) << creator->err();
+    expect_statistics(statistics_of(game.creator_dir, links.room, "paikka-1"));
+}
+
 namespace {
 
 // Plays the game with seat 1 in real time; once the first hole's end is in the room (a seat's
