@@ -151,7 +151,7 @@ private:
     int hole_ = 0;
     std::map<int, std::string> my_hashes_;
     std::map<std::pair<int, int>, std::string> seat_hashes_;  // (hole, seat)
-    std::vector<std::pair<int, int>> mismatches_;  // (hole, seat) told already
+    std::vector<std::pair<int, int>> mismatches_;             // (hole, seat) told already
 
     RoomStatus last_status_;
 };

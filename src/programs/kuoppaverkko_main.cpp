@@ -119,8 +119,7 @@ int run(int argc, char** argv) {
         options.hand_over_after_s = std::atof(after);
     options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
-        if (!settings.input.empty())
-            options.local_input = load_local_script(settings.input);
+        if (!settings.input.empty()) options.local_input = load_local_script(settings.input);
     } else {
         Settings window = settings;
         options.view = make_device(program_titles("kuoppa"), window);

@@ -114,8 +114,8 @@ MadeRoom make_game_room(Broker& broker, int seats, const std::string& command,
                         const std::vector<std::pair<std::string, std::string>>& files,
                         const std::string& clock, const std::string& site) {
     broker.ensure_stream();
-    const NewRoom room = create_room(broker, seats, command, clock.empty() ? clock_now() : clock,
-                                     files);
+    const NewRoom room =
+        create_room(broker, seats, command, clock.empty() ? clock_now() : clock, files);
     MadeRoom made;
     made.room = room.room;
     made.links.push_back(make_link(site, {room.room, 0, std::nullopt}));
