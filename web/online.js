@@ -101,17 +101,17 @@ const broker = {
     return true;
   },
 
-  // The rooms' stream, made by the first client that finds it missing; kept on three nodes
-  // where the broker is a cluster, one copy on a single node.
-  async ensureStream() {
+  // The rooms' stream, made by the first client that finds it missing, with the program's
+  // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node.
+  async ensureStream(limits) {
     try {
       await manager.streams.info(stream);
       return true;
     } catch (error) { /* missing: made below */ }
     const config = {
       name: stream, subjects: ['kuoppala.room.>'], storage: StorageType.File,
-      max_msg_size: 128 * 1024, max_msgs_per_subject: 200000,
-      max_age: nanos(7 * 24 * 3600 * 1000), discard: DiscardPolicy.Old,
+      max_msg_size: limits.maxBytes, max_msgs_per_subject: limits.maxPerSubject,
+      max_age: nanos(limits.maxAgeS * 1000), discard: DiscardPolicy.Old,
     };
     for (const replicas of [3, 1]) {
       try {

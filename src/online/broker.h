@@ -50,8 +50,6 @@ public:
 
     // The next message, waiting at most `timeout`; none when nothing came.
     std::optional<Incoming> next(std::chrono::milliseconds timeout);
-    // Whether a message is waiting.
-    bool has_next();
 
     // Publishes on the log subject; `last_seq` is the stream sequence of the last log record
     // the publisher has read (0: the log must be empty). stale: someone else wrote first.

@@ -30,8 +30,13 @@ std::string page_error() {
 
 EM_ASYNC_JS(int, page_connect, (const char* url),
             { return await kuoppalaOnline.broker.connect(UTF8ToString(url)) ? 1 : 0; });
-EM_ASYNC_JS(int, page_ensure_stream, (),
-            { return await kuoppalaOnline.broker.ensureStream() ? 1 : 0; });
+// The stream's limits are broker.h's, the same as the native client's.
+EM_ASYNC_JS(int, page_ensure_stream, (int max_bytes, double max_per_subject, double max_age_s), {
+    return await kuoppalaOnline.broker.ensureStream(
+               {maxBytes : max_bytes, maxPerSubject : max_per_subject, maxAgeS : max_age_s})
+               ? 1
+               : 0;
+});
 EM_ASYNC_JS(int, page_follow, (const char* room),
             { return await kuoppalaOnline.broker.follow(UTF8ToString(room)) ? 1 : 0; });
 EM_JS(int, page_keep_following_due, (),
@@ -82,7 +87,8 @@ Broker::Broker(const std::string& url) : parts_(std::make_unique<Parts>()) {
 Broker::~Broker() = default;
 
 void Broker::ensure_stream() {
-    if (!page_ensure_stream())
+    if (!page_ensure_stream(max_record_bytes, double(max_records_per_subject),
+                            double(max_room_age_s)))
         throw std::runtime_error("huoneiden virtaa ei saada luotua (" + page_error() + ")");
 }
 
@@ -113,10 +119,6 @@ std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {
     incoming.stream_seq = std::uint64_t(seq);
     incoming.on_log = on_log != 0;
     return incoming;
-}
-
-bool Broker::has_next() {
-    return page_next_length() >= 0;
 }
 
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,

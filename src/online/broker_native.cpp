@@ -221,11 +221,6 @@ std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {
     return incoming;
 }
 
-bool Broker::has_next() {
-    const std::lock_guard lock(parts_->mutex);
-    return !parts_->queue.empty();
-}
-
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,
                                   std::uint64_t last_seq, std::uint64_t& seq, int wait_ms) {
     Parts& p = *parts_;

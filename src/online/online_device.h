@@ -90,11 +90,8 @@ public:
     void finish() override;
     void set_input_owner(int seat, InputMoment moment) override;
 
-    // Mismatched end-of-hole hashes seen so far (hole, seat).
-    const std::vector<std::pair<int, int>>& mismatches() const { return mismatches_; }
-
 private:
-    enum class Need { input, time, animation };
+    enum class Need { input, animation };
     std::int64_t now_ns();
     // Pulls records until the log's time reaches `target_ns`; with `stop_at_input`, also stops
     // when an input event has been fed.
@@ -154,7 +151,7 @@ private:
     int hole_ = 0;
     std::map<int, std::string> my_hashes_;
     std::map<std::pair<int, int>, std::string> seat_hashes_;  // (hole, seat)
-    std::vector<std::pair<int, int>> mismatches_;
+    std::vector<std::pair<int, int>> mismatches_;             // (hole, seat) told already
 
     RoomStatus last_status_;
 };

@@ -66,21 +66,16 @@ int play_online(int argc, char** argv) {
     std::vector<LocalLine> first_lines;
     const std::string new_room = setting("KUOPPALA_UUSI_HUONE");
     if (!new_room.empty()) {
-        if (new_room.size() != 1 || new_room[0] < '1' || new_room[0] > '9')
-            throw std::runtime_error("pelaajia voi olla 1-9");
-        const int seats = new_room[0] - '0';
+        const int seats = read_seat_count(new_room);
         std::string command;
         for (int i = 1; i < argc; ++i) command += (i > 1 ? " " : "") + std::string(argv[i]);
-        const std::string clock = settings.clock.empty() ? clock_now() : settings.clock;
-        const NewRoom room = create_game_room(broker, seats, command, clock);
-        const std::string site = setting("KUOPPALA_SIVU");
+        const MadeRoom room = make_game_room(broker, seats, command, game_files(command),
+                                             settings.clock, setting("KUOPPALA_SIVU"));
         page_room_made(room.room.c_str(), seats);
-        for (int seat = 1; seat <= seats; ++seat)
-            page_room_link(
-                seat, make_link(site, {room.room, seat, room.invite_secrets[seat - 1]}).c_str());
-        page_room_link(0, make_link(site, {room.room, 0, std::nullopt}).c_str());
-        link = {room.room, 1, room.invite_secrets[0]};
-        first_lines = seat_count_answer(seats);
+        for (int seat = 1; seat <= seats; ++seat) page_room_link(seat, room.links[seat].c_str());
+        page_room_link(0, room.links[0].c_str());
+        link = room.seat_one;
+        first_lines = room.first_lines;
     } else {
         const std::optional<Link> parsed = parse_link(setting("KUOPPALA_LINKKI"));
         if (!parsed) throw std::runtime_error("virheellinen linkki: siitä puuttuu huone tai avain");

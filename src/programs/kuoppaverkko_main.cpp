@@ -32,11 +32,18 @@ std::string environment(const char* name, const char* otherwise) {
     return value != nullptr && *value != '\0' ? value : otherwise;
 }
 
-std::string read_whole(const std::string& path) {
+// A headless seat's script (KUOPPALA_INPUT); one that cannot be read is an error, as it is for
+// the game itself, never a player who does nothing.
+std::vector<LocalLine> load_local_script(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) throw std::runtime_error("syötettä " + path + " ei voi lukea");
+    try {
+        return read_local_script(text.str());
+    } catch (const std::exception& error) {
+        throw std::runtime_error(path + ", " + error.what());
+    }
 }
 
 int ask_seats() {
@@ -70,29 +77,25 @@ int run(int argc, char** argv) {
         int seats = 0;
         int next = 2;
         if (argc > 3 && std::string(argv[2]) == "--pelaajia") {
-            const std::string count = argv[3];
-            if (count.size() != 1 || count[0] < '1' || count[0] > '9')
-                throw std::runtime_error("pelaajia voi olla 1-9");
-            seats = count[0] - '0';
+            seats = read_seat_count(argv[3]);
             next = 4;
         }
         std::string command;
         for (int i = next; i < argc; ++i) command += (i > next ? " " : "") + std::string(argv[i]);
-        game_files(command);  // a command that plays no courses is refused before the question
+        // A command that plays no courses is refused before the question.
+        const auto files = game_files(command);
         if (seats == 0) seats = ask_seats();
         broker_storage.emplace(broker_url);
         // The start clock: now, or the fixed one of KUOPPALA_CLOCK (scripts and tests).
-        const std::string clock = settings.clock.empty() ? clock_now() : settings.clock;
-        const NewRoom room = create_game_room(*broker_storage, seats, command, clock);
+        const MadeRoom room =
+            make_game_room(*broker_storage, seats, command, files, settings.clock, site);
         std::cout << "Huone " << room.room
                   << " on valmis. Lähetä kullekin pelaajalle oma linkkinsä:\n";
         for (int seat = 1; seat <= seats; ++seat)
-            std::cout << "  paikka " << seat << ": "
-                      << make_link(site, {room.room, seat, room.invite_secrets[seat - 1]}) << '\n';
-        std::cout << "  katsojat: " << make_link(site, {room.room, 0, std::nullopt}) << '\n'
-                  << std::flush;
-        link = {room.room, 1, room.invite_secrets[0]};
-        first_lines = seat_count_answer(seats);
+            std::cout << "  paikka " << seat << ": " << room.links[seat] << '\n';
+        std::cout << "  katsojat: " << room.links[0] << '\n' << std::flush;
+        link = room.seat_one;
+        first_lines = room.first_lines;
     } else if (mode == "--liity" && argc == 3) {
         const std::optional<Link> parsed = parse_link(argv[2]);
         if (!parsed) throw std::runtime_error("virheellinen linkki: " + std::string(argv[2]));
@@ -116,8 +119,7 @@ int run(int argc, char** argv) {
         options.hand_over_after_s = std::atof(after);
     options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
-        if (!settings.input.empty())
-            options.local_input = read_local_script(read_whole(settings.input));
+        if (!settings.input.empty()) options.local_input = load_local_script(settings.input);
     } else {
         Settings window = settings;
         options.view = make_device(program_titles("kuoppa"), window);

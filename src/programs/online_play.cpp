@@ -2,14 +2,14 @@
 
 #include <unistd.h>
 
-#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "course/course_list.h"
+#include "files/file_access.h"
 #include "game/game.h"
 #include "program_start.h"
 #include "system/command_line.h"
@@ -22,26 +22,33 @@ using namespace online;
 
 namespace {
 
-std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The file of the current directory called `name` in any letter case.
-std::optional<std::string> find_file(const std::string& name) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-        const std::string found = entry.path().filename().string();
-        if (entry.is_regular_file() && lower(found) == lower(name)) return found;
+// The current folder's file `name` as the game finds and reads it (in any letter case): its
+// name there and its contents; none when the game would not find it, and meets that itself, on
+// every client alike. A file that is there but cannot be read stops the room's making.
+std::optional<std::pair<std::string, std::string>> read_game_file(const std::string& name) {
+    const std::string found = resolve_name(name);
+    if (!is_plain_file_name(found)) return std::nullopt;  // a room's folder holds no other
+    std::vector<std::uint8_t> bytes;
+    try {
+        // A file this long never fits a record, and the room's making refuses it.
+        bytes = read_file(name, std::size_t(max_record_bytes));
+    } catch (const RunError& failure) {
+        if (failure.number == error::file_not_found || failure.number == error::path_not_found ||
+            failure.number == error::bad_file_name)
+            return std::nullopt;
+        throw std::runtime_error("tiedostoa " + found + " ei voi lukea (" + failure.what() + ")");
     }
-    return std::nullopt;
+    return std::make_pair(found, std::string(bytes.begin(), bytes.end()));
 }
 
-std::string read_whole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+// The clock of day as a start record holds it (YYYY-MM-DD HH:MM:SS).
+std::string clock_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
 }
 
 LocalTime parse_clock(const std::string& text) {
@@ -88,33 +95,35 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& c
     }
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : names) {
-        const std::optional<std::string> found = find_file(name);
-        if (!found) continue;  // the game meets a missing file itself, on every client alike
+        std::optional<std::pair<std::string, std::string>> file = read_game_file(name);
+        if (!file) continue;
         bool listed = false;
-        for (const auto& file : files) listed = listed || file.first == *found;
-        if (!listed) files.emplace_back(*found, read_whole(*found));
+        for (const auto& other : files) listed = listed || other.first == file->first;
+        if (!listed) files.push_back(std::move(*file));
     }
     return files;
 }
 
-std::string clock_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+int read_seat_count(const std::string& text) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '9')
+        throw std::runtime_error("pelaajia voi olla 1-9");
+    return text[0] - '0';
 }
 
-NewRoom create_game_room(Broker& broker, int seats, const std::string& command,
-                         const std::string& clock) {
-    const auto files = game_files(command);
+MadeRoom make_game_room(Broker& broker, int seats, const std::string& command,
+                        const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::string& clock, const std::string& site) {
     broker.ensure_stream();
-    return create_room(broker, seats, command, clock, files);
-}
-
-std::vector<LocalLine> seat_count_answer(int seats) {
-    return {{0.05, "type " + std::to_string(seats)}, {0.05, "key Enter"}};
+    const NewRoom room =
+        create_room(broker, seats, command, clock.empty() ? clock_now() : clock, files);
+    MadeRoom made;
+    made.room = room.room;
+    made.links.push_back(make_link(site, {room.room, 0, std::nullopt}));
+    for (int seat = 1; seat <= seats; ++seat)
+        made.links.push_back(make_link(site, {room.room, seat, room.invite_secrets[seat - 1]}));
+    made.seat_one = {room.room, 1, room.invite_secrets[0]};
+    made.first_lines = {{0.05, "type " + std::to_string(seats)}, {0.05, "key Enter"}};
+    return made;
 }
 
 int play_room(Broker& broker, const Link& link, RoomSession session) {

@@ -16,15 +16,23 @@ namespace kuoppala {
 // course list and courses. Throws std::runtime_error for a command that plays no courses.
 std::vector<std::pair<std::string, std::string>> game_files(const std::string& command);
 
-// The clock of day as a start record holds it (YYYY-MM-DD HH:MM:SS).
-std::string clock_now();
+// The number of players a command line or a page asks for, "1" to "9"; throws
+// std::runtime_error for anything else.
+int read_seat_count(const std::string& text);
 
-// Makes the room for `seats` players of the game of `command`; its start clock is `clock`.
-online::NewRoom create_game_room(online::Broker& broker, int seats, const std::string& command,
-                                 const std::string& clock);
+// A room made by this client, which then plays its seat 1.
+struct MadeRoom {
+    std::string room;
+    std::vector<std::string> links;  // index 0: the spectators', then seat 1, 2, ...
+    online::Link seat_one;
+    std::vector<online::LocalLine> first_lines;  // seat 1's answer to the game's first prompt
+};
 
-// What seat 1 answers at the game's first prompt of a new room: the number of seats.
-std::vector<online::LocalLine> seat_count_answer(int seats);
+// Makes the room for `seats` players of the game of `command` with its `files` (game_files);
+// its start clock is `clock` (YYYY-MM-DD HH:MM:SS), or now when empty; the links are on `site`.
+MadeRoom make_game_room(online::Broker& broker, int seats, const std::string& command,
+                        const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::string& clock, const std::string& site);
 
 struct RoomSession {
     // Where the rooms' folders are made (BASE/ROOM/paikka-N, BASE/ROOM/katsoja) and the seat's

@@ -59,18 +59,7 @@ struct Game {
     Game() {
         fs::create_directories(creator_dir);
         fs::create_directories(seat2_dir);
-        write_game_files(creator_dir);
-    }
-
-    static void write_game_files(const fs::path& where) {
-        // The game's files, made in a scratch directory and copied in.
-        e2e::TempDir scratch;
-        game_e2e::write_game_files(scratch, 10);
-        game_e2e::write_hole_course(scratch, "REIKA1", 120);
-        game_e2e::write_hole_course(scratch, "REIKA2", 250);
-        e2e::write_file_bytes(scratch / "radat.dat", "REIKA1\r\nREIKA2\r\n");
-        for (const auto& entry : fs::directory_iterator(scratch.path))
-            fs::copy_file(entry.path(), where / entry.path().filename());
+        write_two_hole_game(creator_dir, "radat.dat");
     }
 
     std::vector<std::pair<std::string, std::string>> env(const std::string& script_path,
@@ -283,6 +272,38 @@ TEST(OnlinePlay, out_of_turn_forged_and_garbage_records_change_nothing) {
     expect_identical_ends(game, table);
 }
 
+TEST(OnlinePlay, a_seat_whose_hole_ends_otherwise_is_told_of_the_difference) {
+    Game game;
+    // Seat 1 plays in real time: the first hole ends seconds after seat 2 has joined.
+    const auto creator = game.create(seat1_script, true);
+    const RoomLinks links = wait_for_links(*creator);
+    ASSERT_EQ(links.seats.size(), 2u) << creator->out() << creator->err();
+    const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
+    Broker broker(game.server.url());
+    ASSERT_TRUE(watch_room(
+        broker, links.room,
+        [](const Record& record, const RoomLog&, const std::string&) {
+            return record.kind == Kind::join && record.seat == 2;
+        },
+        10));
+    // Seat 2's hash of the first hole, signed with its own key and there before its real one,
+    // says its game ended the hole otherwise.
+    const fs::path key_file = game.seat2_dir / "verkko" / links.room / "paikka-2.avain";
+    const std::optional<Seed> seed =
+        key_from_text<32>(e2e::split_lines(e2e::read_file_text(key_file)).at(0));
+    ASSERT_TRUE(seed);
+    broker.publish(hash_subject(links.room),
+                   make_record(Kind::hash, links.room, 2, 1, 0, {"1", std::string(64, '0')},
+                               key_pair_from_seed(*seed).secret_key));
+    // The game goes on to its end; seat 1 has told its player.
+    EXPECT_EQ(creator->wait(), 0) << creator->err();
+    EXPECT_EQ(seat2->wait(), 0) << seat2->err();
+    EXPECT_NE(creator->err().find("EROTUS: reiän 1 lopussa paikan 2 "), std::string::npos)
+        << creator->err();
+    EXPECT_EQ(creator->err().find("reiän 2 lopussa"), std::string::npos) << creator->err();
+    expect_statistics(statistics_of(game.creator_dir, links.room, "paikka-1"));
+}
+
 namespace {
 
 // Plays the game with seat 1 in real time; once the first hole's end is in the room (a seat's
@@ -410,22 +431,26 @@ TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
     wrong_key.replace(wrong_key.find("avain=") + 6, 43, key_text(random_seed()));
 
     const std::string site = "http://127.0.0.1:18790/kuoppa.html";
+    const std::string empty_script = game.script("bad.script", "");
     const struct {
         std::string link;
         std::string broker;
         std::string answer;
+        std::string script = "";  // the seat's input script; none given: an empty one
     } cases[] = {
         {"kuoppa.html?huone=123", game.url, "virheellinen linkki"},
         {site + "?huone=" + random_room_id(), game.url, "ei ole"},
         {site + "?huone=" + other_room, game.url, "eri versio"},
         {wrong_key, game.url, "linkin avain ei kuulu"},
         {links.spectators, "nats://127.0.0.1:18719", "ei saada yhteyttä"},
+        // A script that is not there is an error before the seat is taken.
+        {links.seats[1], game.url, "ei voi lukea", (game.dir / "missing.script").string()},
     };
     int number = 0;
     for (const auto& bad : cases) {
         const fs::path where = game.dir / ("bad" + std::to_string(++number));
         fs::create_directories(where);
-        auto env = game.env(game.script("bad.script", ""));
+        auto env = game.env(bad.script.empty() ? empty_script : bad.script);
         env.emplace_back("KUOPPALA_VERKKO", bad.broker);
         Process visitor(KUOPPAVERKKO_BINARY, {"--liity", bad.link}, where, env);
         EXPECT_EQ(visitor.wait(20), 2) << bad.link << ": " << visitor.err();

@@ -244,6 +244,19 @@ std::string Process::err() const {
     return kuoppala::testing::read_file_text(err_path_);
 }
 
+void write_two_hole_game(const fs::path& where, const std::string& list_name) {
+    // Made in a scratch directory and copied in.
+    e2e::TempDir scratch;
+    game_e2e::write_game_files(scratch, 10);
+    game_e2e::write_hole_course(scratch, "REIKA1", 120);
+    game_e2e::write_hole_course(scratch, "REIKA2", 250);
+    e2e::write_file_bytes(scratch / list_name, "REIKA1\r\nREIKA2\r\n");
+    fs::create_directories(where);
+    for (const auto& entry : fs::directory_iterator(scratch.path))
+        fs::copy_file(entry.path(), where / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+}
+
 RoomLinks wait_for_links(const Process& creator, double timeout_s) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);

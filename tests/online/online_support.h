@@ -65,6 +65,10 @@ private:
     int status_ = -1;
 };
 
+// The two-hole game the online tests play (the settings, the pictures, courses REIKA1 and
+// REIKA2 in the course list `list_name`), written into `where`.
+void write_two_hole_game(const std::filesystem::path& where, const std::string& list_name);
+
 struct RoomLinks {
     std::string room;
     std::vector<std::string> seats;  // seat 1 first

@@ -12,33 +12,21 @@
 //                                       after the log's time, whoever's moment it is
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include <nats/nats.h>
 
-#include "e2e/e2e_support.h"
-#include "e2e/game_e2e_support.h"
 #include "online/broker.h"
 #include "online/online_support.h"
 #include "online/record.h"
 #include "online/room_log.h"
 
-namespace fs = std::filesystem;
 using namespace kuoppala::online;
 
 int main(int argc, char** argv) {
     const std::string what = argc == 3 ? argv[1] : "";
     if (what == "files") {
-        e2e::TempDir scratch;
-        game_e2e::write_game_files(scratch, 10);
-        game_e2e::write_hole_course(scratch, "REIKA1", 120);
-        game_e2e::write_hole_course(scratch, "REIKA2", 250);
-        e2e::write_file_bytes(scratch / "kaksi.dat", "REIKA1\r\nREIKA2\r\n");
-        fs::create_directories(argv[2]);
-        for (const auto& entry : fs::directory_iterator(scratch.path))
-            fs::copy_file(entry.path(), fs::path(argv[2]) / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
+        online_test::write_two_hole_game(argv[2], "kaksi.dat");
         return 0;
     }
     if (what == "other-build") {
