@@ -166,6 +166,7 @@ OnlineDevice::OnlineDevice(Broker& broker, RoomLog& log, std::deque<Record> firs
     headless.start_time = options_.start_time;
     headless.sound_log_path = options_.sound_log_path;
     headless.more_input_follows = true;
+    headless.hold_unread_clicks = true;
     headless.script = Script{};
     inner_ = make_headless_device(headless);
     clock_anchor_real_ = owner_last_heard_ = Clock::now();
@@ -532,6 +533,9 @@ void OnlineDevice::pump_view() {
     if (mouse.change_count != changes)
         captured_.push_back("mouse " + std::to_string(mouse.x) + ' ' + std::to_string(mouse.y) +
                             ' ' + std::to_string(mouse.buttons));
+    // Read: the window lets its next change of the buttons through only now, so a press and
+    // its release that came in one batch go to the log as two lines, not as their end state.
+    ++mouse.read_count;
     view.input.keyboard.keys.clear();
     if (!i_own()) captured_.clear();
 }
