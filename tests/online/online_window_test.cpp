@@ -46,6 +46,7 @@ TEST(OnlineWindow, ten_quick_clicks_on_the_power_bar_raise_the_power_by_ten) {
     options.room = made.room;
     options.me = opened.me;
     options.view = make_sdl_device(window);
+    options.status_in_view = true;
     OnlineDevice device(broker, log, std::move(opened.records), opened.last_log_seq,
                         std::move(options));
 
@@ -70,6 +71,34 @@ TEST(OnlineWindow, ten_quick_clicks_on_the_power_bar_raise_the_power_by_ten) {
     }
     EXPECT_EQ(aim_and_strike(screen, game), Stage::end_program);
     EXPECT_EQ(game.power, 11);
+    // The window's title tells the room's state, as a page shows it beside the picture.
+    EXPECT_STREQ(SDL_GetWindowTitle(testing::the_window()),
+                 "clicks – Pelaat paikalla 1 – paikka 1 pelaa – Yhteydessä");
+}
+
+TEST(OnlineWindow, the_status_line_tells_the_seats_the_connection_and_a_mismatch) {
+    using Seat = RoomStatus::Seat;
+    const RoomStatus three{{Seat::playing, Seat::waiting, Seat::away}, 1, true, true};
+    RoomStatus lost = three;
+    lost.connected = false;
+    RoomStatus replaying = three;
+    replaying.live = false;
+    const struct {
+        RoomStatus status;
+        int seat;
+        std::string trouble, line;
+    } cases[] = {
+        {three, 2, "",
+         "Pelaat paikalla 2 – paikka 1 pelaa, paikka 2 odottaa vuoroaan, paikka 3 poissa – "
+         "Yhteydessä"},
+        {lost, 0, "",
+         "Katsot peliä – paikka 1 pelaa, paikka 2 odottaa vuoroaan, paikka 3 poissa – "
+         "Yhteys välittäjään katkesi, yhdistetään uudelleen"},
+        {replaying, 0, "EROTUS: x",
+         "Katsot peliä – paikka 1 pelaa, paikka 2 odottaa vuoroaan, paikka 3 poissa – "
+         "Luetaan peliä alusta – EROTUS: x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(room_status_line(c.status, c.seat, c.trouble), c.line);
 }
 
 }  // namespace
