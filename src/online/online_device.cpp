@@ -166,10 +166,12 @@ OnlineDevice::OnlineDevice(Broker& broker, RoomLog& log, std::deque<Record> firs
     headless.start_time = options_.start_time;
     headless.sound_log_path = options_.sound_log_path;
     headless.more_input_follows = true;
+    headless.hold_unread_clicks = true;
     headless.script = Script{};
     inner_ = make_headless_device(headless);
     clock_anchor_real_ = owner_last_heard_ = Clock::now();
     if (options_.me.seat != 0) next_number_ = log_.next_number(options_.me.seat);
+    if (!options_.view) options_.status_in_view = false;
     // With a window the local player's input comes from it; lines given first are sent first.
     if (options_.view) {
         for (const LocalLine& line : options_.local_input) captured_.push_back(line.line);
@@ -376,8 +378,22 @@ void OnlineDevice::take_incoming(std::chrono::milliseconds wait) {
     tell_status();
 }
 
+std::string room_status_line(const RoomStatus& status, int my_seat, const std::string& trouble) {
+    static const char* const words[] = {"poissa", "odottaa vuoroaan", "pelaa"};
+    std::string line =
+        my_seat != 0 ? "Pelaat paikalla " + std::to_string(my_seat) + " – " : "Katsot peliä – ";
+    for (std::size_t i = 0; i < status.seats.size(); ++i)
+        line += (i > 0 ? ", paikka " : "paikka ") + std::to_string(i + 1) + ' ' +
+                words[static_cast<int>(status.seats[i])];
+    line += !status.connected ? " – Yhteys välittäjään katkesi, yhdistetään uudelleen"
+            : status.live     ? " – Yhteydessä"
+                              : " – Luetaan peliä alusta";
+    if (!trouble.empty()) line += " – " + trouble;
+    return line;
+}
+
 void OnlineDevice::tell_status() {
-    if (!options_.on_status || !log_.start()) return;
+    if (!log_.start() || (!options_.on_status && !options_.status_in_view)) return;
     // The moment's owner counts as away once silent for this long (seat 1 may take over later).
     constexpr auto silent = std::chrono::seconds(15);
     RoomStatus status;
@@ -393,9 +409,12 @@ void OnlineDevice::tell_status() {
                         : RoomStatus::Seat::playing;
         status.seats.push_back(state);
     }
-    if (status == last_status_) return;
+    if (status_told_ && status == last_status_) return;
+    status_told_ = true;
     last_status_ = status;
-    options_.on_status(status);
+    if (options_.on_status) options_.on_status(status);
+    if (options_.status_in_view)
+        options_.view->show_status(room_status_line(status, options_.me.seat, trouble_));
 }
 
 void OnlineDevice::lost_connection() {
@@ -532,6 +551,9 @@ void OnlineDevice::pump_view() {
     if (mouse.change_count != changes)
         captured_.push_back("mouse " + std::to_string(mouse.x) + ' ' + std::to_string(mouse.y) +
                             ' ' + std::to_string(mouse.buttons));
+    // Read: the window lets its next change of the buttons through only now, so a press and
+    // its release that came in one batch go to the log as two lines, not as their end state.
+    ++mouse.read_count;
     view.input.keyboard.keys.clear();
     if (!i_own()) captured_.clear();
 }
@@ -570,6 +592,10 @@ void OnlineDevice::report(const std::string& message) {
     std::fprintf(stderr, "kuoppaverkko: %s\n", message.c_str());
     std::fflush(stderr);
     if (options_.on_report) options_.on_report(message);
+    if (options_.status_in_view && trouble_.empty() && message.rfind("EROTUS", 0) == 0) {
+        trouble_ = message;
+        options_.view->show_status(room_status_line(last_status_, options_.me.seat, trouble_));
+    }
 }
 
 }  // namespace kuoppala::online

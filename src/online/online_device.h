@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_device.h"
 #include "online/broker.h"
 #include "online/record.h"
 #include "online/room_log.h"
 #include "platform/device.h"
-#include "backends/headless/headless_device.h"
 
 namespace kuoppala::online {
 
@@ -66,7 +66,14 @@ struct OnlineOptions {
     // connection, a hand-over, a mismatch); the message also goes to standard error.
     std::function<void(const RoomStatus&)> on_status;
     std::function<void(const std::string&)> on_report;
+    // The window shows the room's state in its title (a native window, with no panel beside the
+    // picture as a page has).
+    bool status_in_view = false;
 };
+
+// The room's state in one line, as a window's title shows it: this client's seat, each seat's
+// state, the connection, and `trouble` (a mismatch of the game) when there is one.
+std::string room_status_line(const RoomStatus& status, int my_seat, const std::string& trouble);
 
 class OnlineDevice final : public Device {
 public:
@@ -154,6 +161,8 @@ private:
     std::vector<std::pair<int, int>> mismatches_;             // (hole, seat) told already
 
     RoomStatus last_status_;
+    bool status_told_ = false;
+    std::string trouble_;  // the first mismatch, kept in the window's title
 };
 
 }  // namespace kuoppala::online

@@ -80,6 +80,10 @@ public:
     // being summarised). Online devices drop everyone else's input; local devices ignore it.
     virtual void set_input_owner(int /*seat*/, InputMoment /*moment*/) {}
 
+    // A line about the program's session (an online room's seats and connection) for a window
+    // to show beside the picture, in its title; empty: none. Devices without a window ignore it.
+    virtual void show_status(const std::string& /*line*/) {}
+
     InputState input;
 };
 

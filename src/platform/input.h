@@ -71,6 +71,10 @@ struct MouseState {
     std::uint64_t read_count = 0;
 };
 
+// How long a device holds back the input behind a change of the buttons the program has not
+// read: a program that stops reading the mouse still gets its keys.
+constexpr double unread_click_hold_s = 0.25;
+
 // The mouse driver's calls, the programs' only way to change the mouse.
 // Show: raises the show counter, to at most 0 (visible at 0).
 inline void show_cursor(MouseState& mouse) {

@@ -325,9 +325,11 @@ double ScriptPlayer::next_time_s() const {
 }
 
 bool deliver_due_events(ScriptPlayer& player, double now_s, InputState& input,
-                        ScriptActions& actions) {
+                        ScriptActions& actions, std::size_t most) {
     bool delivered = false;
-    while (!player.used_up() && player.script.events[player.next].time_s <= now_s) {
+    for (std::size_t taken = 0;
+         taken < most && !player.used_up() && player.script.events[player.next].time_s <= now_s;
+         ++taken) {
         // Taken before it acts: a shot that fails or a quit that ends the program is not met
         // again.
         const ScriptEvent& event = player.script.events[player.next++];

@@ -1,6 +1,8 @@
 // Input scripts: a text file of timed events (keys, typed text, Num Lock, mouse, shots, waits,
 // quit) that drives either backend: headless plays it in virtual time, sdl in real time.
 #pragma once
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,11 @@ struct ScriptActions {
     virtual void close_window() = 0;  // the "quit" line
 };
 
-// Delivers all events with time <= now_s into `input` (key presses through the translation,
-// with the player's Num Lock state); returns true when any input event was delivered.
+// Delivers the events with time <= now_s into `input` (key presses through the translation,
+// with the player's Num Lock state), at most `most` of them; returns true when any input event
+// was delivered.
 bool deliver_due_events(ScriptPlayer& player, double now_s, InputState& input,
-                        ScriptActions& actions);
+                        ScriptActions& actions,
+                        std::size_t most = std::numeric_limits<std::size_t>::max());
 
 }  // namespace kuoppala

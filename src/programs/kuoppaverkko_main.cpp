@@ -13,11 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "online_play.h"
-#include "program_start.h"
 #include "backends/device_factory.h"
+#include "online_play.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
+#include "program_start.h"
 
 namespace {
 
@@ -123,6 +123,7 @@ int run(int argc, char** argv) {
     } else {
         Settings window = settings;
         options.view = make_device(program_titles("kuoppa"), window);
+        options.status_in_view = true;
     }
     const int status = play_room(*broker_storage, link, std::move(session));
     return program_ended(status);

@@ -101,6 +101,8 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& c
         for (const auto& other : files) listed = listed || other.first == file->first;
         if (!listed) files.push_back(std::move(*file));
     }
+    // A room with none of the game's files could be opened by no one, its creator included.
+    if (files.empty()) throw std::runtime_error("tässä kansiossa ei ole pelin tiedostoja");
     return files;
 }
 

@@ -457,6 +457,13 @@ TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
         EXPECT_NE(visitor.err().find(bad.answer), std::string::npos) << visitor.err();
         EXPECT_FALSE(fs::exists(where / "verkko" / other_room / "katsoja" / "kuoppa.dat"));
     }
+    // A room of a folder without the game's files is refused before it is made.
+    const fs::path empty = game.dir / "empty";
+    fs::create_directories(empty);
+    Process maker(KUOPPAVERKKO_BINARY, {"--verkko", "--pelaajia", "1", "*REIKA1"}, empty,
+                  game.env(empty_script));
+    EXPECT_EQ(maker.wait(20), 2) << maker.out() << maker.err();
+    EXPECT_NE(maker.err().find("ei ole pelin tiedostoja"), std::string::npos) << maker.err();
     // The real room is none the worse.
     const auto seat2 = game.join(links.seats[1], game.seat2_dir, seat2_script);
     expect_finished(*creator, "seat 1");

@@ -34,7 +34,8 @@ public:
     explicit VirtualDevice(const HeadlessOptions& options)
         : start_time_(options.start_time),
           watcher_(options.watcher),
-          more_input_follows_(options.more_input_follows) {
+          more_input_follows_(options.more_input_follows),
+          hold_unread_clicks_(options.hold_unread_clicks) {
         if (options.script) player_.emplace(ScriptPlayer{*options.script});
         update_next_event();
         sound_log_ = open_sound_log(options.sound_log_path);
@@ -79,15 +80,35 @@ private:
     const Frame& frame() const { return frame_ != nullptr ? *frame_ : blank_frame_; }
     bool used_up() const { return !player_ || player_->used_up(); }
     void update_next_event() {
+        if (holding_ && input.mouse.read_count != read_mark_) holding_ = false;
         next_event_ns_ = used_up()
                              ? never
                              : std::llround(player_->next_time_s() * static_cast<double>(ns_per_s));
+        if (holding_ && !used_up()) next_event_ns_ = std::max(next_event_ns_, hold_end_ns_);
     }
     // Delivers the script's events that are due; true when any of them was input.
     bool deliver() {
+        if (hold_unread_clicks_) return deliver_held();
         if (now_ns_ < next_event_ns_) return false;
         const bool delivered = deliver_due_events(*player_, now_s(), input, *this);
         update_next_event();
+        return delivered;
+    }
+    // One event at a time: a change of the buttons holds back what follows it.
+    bool deliver_held() {
+        update_next_event();  // the program may have read the mouse since
+        bool delivered = false;
+        while (now_ns_ >= next_event_ns_) {
+            const int buttons = input.mouse.buttons;
+            delivered = deliver_due_events(*player_, now_s(), input, *this, 1) || delivered;
+            // A program that has never read the mouse gets no hold, as in the window.
+            if (input.mouse.buttons != buttons && input.mouse.read_count != 0) {
+                holding_ = true;
+                read_mark_ = input.mouse.read_count;
+                hold_end_ns_ = now_ns_ + to_ns(unread_click_hold_s);
+            }
+            update_next_event();
+        }
         return delivered;
     }
 
@@ -97,6 +118,10 @@ private:
     LocalTime start_time_;
     HeadlessWatcher* watcher_;
     bool more_input_follows_;
+    bool hold_unread_clicks_;
+    bool holding_ = false;  // a change of the buttons the program has not read yet
+    std::uint64_t read_mark_ = 0;
+    std::int64_t hold_end_ns_ = 0;
     std::int64_t now_ns_ = 0;
     std::int64_t next_event_ns_ = never;
     std::int64_t sound_end_ns_ = 0;
@@ -160,7 +185,7 @@ void VirtualDevice::sleep(double seconds) {
 void VirtualDevice::pause_passes(double passes) {
     if (!(passes > 0) || !std::isfinite(passes)) return;
     now_ns_ += to_ns(passes * PauseDebt::pass_s);
-    if (now_ns_ >= next_event_ns_) deliver();
+    deliver();
 }
 
 LocalTime VirtualDevice::local_time() {

@@ -33,6 +33,10 @@ struct HeadlessOptions {
     HeadlessWatcher* watcher = nullptr;  // outlives the device; none: nobody watches
     // Input is fed as it comes (online play): a used-up script never ends a poll.
     bool more_input_follows = false;
+    // After a change of the buttons, the input that follows waits until the program has read
+    // the mouse (or unread_click_hold_s has passed on the clock), as in the window: input fed
+    // from a window's player (online play) keeps a quick click's press and release apart.
+    bool hold_unread_clicks = false;
 };
 
 class HeadlessDevice : public Device {

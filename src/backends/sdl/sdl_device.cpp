@@ -78,6 +78,7 @@ public:
     double sound_end_s() override { return std::max(sound_end_s_, elapsed_s()); }
     void bell() override;
     void finish() override;
+    void show_status(const std::string& line) override;
 
 private:
     void write_shot(const std::string& path) override { write_script_shot(frame(), path); }
@@ -95,6 +96,7 @@ private:
     }
 
     void open_window();
+    std::string window_title() const;
     void hold_final_screen();
     void remember_answered_screen();
     bool final_screen_answered() const;
@@ -160,6 +162,8 @@ private:
     // What the window shows, rendered again only when something changed.
     SdlPresenter presenter_;
     bool window_dirty_ = true;
+    std::string status_;  // shown after the program's title
+    bool holding_final_screen_ = false;
     double last_present_s_ = -infinity;
     bool present_pending_ = false;  // a forced present came within a frame interval of the last
     double last_look_s_ = -infinity;
@@ -196,12 +200,22 @@ void SdlDevice::open_window() {
     }
     video_ = true;
     host::watch_termination();
-    window_.emplace(WindowRequest{options_.title, options_.scale, options_.fullscreen},
+    window_.emplace(WindowRequest{window_title(), options_.scale, options_.fullscreen},
                     elapsed_s());
     presenter_.use_renderer(window_->renderer(), window_->software_renderer());
     SDL_StartTextInput();
     window_dirty_ = true;
     presenter_.forget_shown();
+}
+
+std::string SdlDevice::window_title() const {
+    return status_.empty() ? options_.title : options_.title + " – " + status_;
+}
+
+void SdlDevice::show_status(const std::string& line) {
+    if (line == status_) return;
+    status_ = line;
+    if (window_ && !holding_final_screen_) window_->set_title(window_title());
 }
 
 // ---- events
@@ -519,6 +533,7 @@ void SdlDevice::stop_sound() {
 
 // Keeps showing the last screen until a key press or a window close.
 void SdlDevice::hold_final_screen() {
+    holding_final_screen_ = true;
     if (!options_.held_screen_title.empty()) window_->set_title(options_.held_screen_title);
     const std::uint64_t presses = input.keyboard.press_count;
     input.close_as_escape = false;

@@ -55,7 +55,7 @@ SdlEventEffect handle_sdl_event(InputState& input, const SDL_Event& event,
 // game while the ball rolls) gets its input after hold_limit_s.
 class InputHold {
 public:
-    static constexpr double hold_limit_s = 0.25;
+    static constexpr double hold_limit_s = unread_click_hold_s;
 
     // Whether `event` is input that must wait behind a change the program has not read yet
     // (it is then kept here, after those that already wait).
