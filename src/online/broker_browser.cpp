@@ -1,5 +1,6 @@
-// The broker's client in a page: nats.ws over the site's own WebSocket (web/online.js), whose
-// ordered consumer reads the room in the stream's order into a queue of the page. Every call
+// The broker's client in a page: nats.js's nats-core over the site's own WebSocket
+// (web/online.js), whose ordered consumer reads the room in the stream's order into a queue of
+// the page. Every call
 // that waits for the broker suspends the program (ASYNCIFY) and lets the page run meanwhile.
 #include <emscripten.h>
 
