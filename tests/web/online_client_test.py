@@ -19,8 +19,9 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 from browser import Browser  # noqa: E402
 import online_web_test as online  # noqa: E402
 
@@ -187,7 +188,8 @@ class OnlineClient(unittest.TestCase):
         deadline = time.monotonic() + 30
         written = None
         while time.monotonic() < deadline:
-            written = self.run_js("return await broker.publishLog(r, bytes('jälkeen'), seq, 2000);")
+            written = self.run_js(
+                "return await broker.publishLog(r, bytes('jälkeen'), seq, 2000);")
             if written["status"] == 0:
                 break
             time.sleep(0.25)
