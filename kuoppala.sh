@@ -27,8 +27,8 @@ deb_packages=(dpkg-dev file)
 # The browser edition: emscripten (SDL2 is built from Debian's source package with it), and
 # Chromium and node for its tests.
 web_packages=(emscripten ninja-build dpkg-dev python3 brotli)
-# npm installs the page's broker client (nats.ws) and its bundler as web/npm's lock file pins
-# them; a node installation that brings its own npm needs no Debian package for it.
+# npm installs the page's broker client (@nats-io/nats-core) and its bundler as web/npm's lock
+# file pins them; a node installation that brings its own npm needs no Debian package for it.
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 # Serving the site as a host would: nginx with its module for precompressed .br files, and the
 # broker for online play.
@@ -190,7 +190,9 @@ case "${1:-play}" in
             # The site as served by `serve` (nginx): tabs, offline, storage refused, uploads.
             python3 tests/web/webapp_test.py build-web/site build/dist
             python3 tests/web/checker_test.py build-web/site build/dist
-            # Online play in pages and natively, through serve's own broker.
+            # Online play in pages and natively, through serve's own broker: the page's broker
+            # client on its own, then whole games.
+            python3 tests/web/online_client_test.py build-web/site
             python3 tests/web/online_web_test.py build-web/site build
         fi
         ;;

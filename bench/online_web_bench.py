@@ -6,15 +6,27 @@ loopback, in two headless Chromium instances:
             changed picture on the other page (seat 2's first present after the key), on the
             machine's one clock (performance.timeOrigin + performance.now() in both pages);
   download  what online play adds to the page: the bundled broker client (online.js) and the
-            growth of the game's program (its .wasm and .js, gzip -9) against a build without
-            the online code, when one is given.
+            growth of the game's program (its .wasm and .js) against a build without the online
+            code, when one is given; gzip -9, and brotli as the site's .br files hold it (what
+            nginx sends).
 
   bench/online_web_bench.py NATIVE_BUILD_DIR [SITE_DIR [PORT [SITE_WITHOUT_ONLINE]]]
-  (defaults: build-web/site, 18870)"""
+  (defaults: build-web/site, 18870)
+
+The build without the online code is the same sources with the page's game built from the
+native main (only `kuoppa` is needed, into a folder of its own; emscripten wants
+NODE_PATH=/usr/share/nodejs, as kuoppala.sh sets it):
+  emcmake cmake -S . -B build-web/without-online -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DKUOPPALA_WEB_ONLINE=OFF -DKUOPPALA_SDL2_PREFIX=$PWD/build-web/sdl2 \
+      -DKUOPPALA_WEB_DATA_DIR=$PWD/build/dist \
+      -DKUOPPALA_SITE_DIR=$PWD/build-web/without-online/site -DKUOPPALA_TESTS=OFF -DKUOPPALA_BENCH=OFF
+  cmake --build build-web/without-online --target kuoppa
+and SITE_WITHOUT_ONLINE is then build-web/without-online/site."""
 
 import gzip
 import os
 import statistics
+import subprocess
 import sys
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -48,15 +60,26 @@ def gzipped(path):
         return len(gzip.compress(f.read(), 9))
 
 
+def brotli(path):
+    """The size of the file's .br beside it (the site's), or of brotli's best made now."""
+    if os.path.exists(path + ".br"):
+        return os.path.getsize(path + ".br")
+    return len(subprocess.run(["brotli", "-c", "-q", "11", path], check=True,
+                              capture_output=True).stdout)
+
+
 def download():
-    bundle = gzipped(os.path.join(SITE, "online.js"))
-    print(f"online.js: {os.path.getsize(os.path.join(SITE, 'online.js'))} bytes, "
-          f"{bundle} gzipped (loaded only by online pages; the service worker keeps a copy)")
-    if BASELINE:
-        growth = sum(gzipped(os.path.join(SITE, name)) - gzipped(os.path.join(BASELINE, name))
-                     for name in ("kuoppa.wasm", "kuoppa.js"))
-        print(f"kuoppa.wasm + kuoppa.js: {growth} bytes more gzipped than without online play")
-        print(f"added for an online page: {bundle + growth} bytes gzipped")
+    for name, packed in (("gzip -9", gzipped), ("brotli", brotli)):
+        bundle = packed(os.path.join(SITE, "online.js"))
+        print(f"{name}: online.js: {os.path.getsize(os.path.join(SITE, 'online.js'))} bytes, "
+              f"{bundle} packed (loaded only by online pages)")
+        if BASELINE:
+            growths = [packed(os.path.join(SITE, program)) - packed(os.path.join(BASELINE, program))
+                       for program in ("kuoppa.wasm", "kuoppa.js")]
+            print(f"{name}: kuoppa.wasm {os.path.getsize(os.path.join(SITE, 'kuoppa.wasm'))} "
+                  f"bytes against {os.path.getsize(os.path.join(BASELINE, 'kuoppa.wasm'))}: "
+                  f"{growths[0]} packed bytes more, kuoppa.js {growths[1]} more")
+            print(f"{name}: added for an online page: {bundle + sum(growths)} bytes")
 
 
 class Bench(online.OnlineInThePage):

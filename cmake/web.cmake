@@ -7,8 +7,8 @@
 #   tarkistin.js/.wasm     the course checker, run in a worker by checker.js and
 #                          checker_worker.js from the file list's "Tarkista" buttons
 #   touch.js, touch.css    on-screen keys, the typing field and touch on the picture
-#   online.js              online play: web/online.js bundled with nats.ws (npm, pinned by
-#                          web/npm/package-lock.json) at build time
+#   online.js              online play: web/online.js bundled with @nats-io/nats-core (npm,
+#                          pinned by web/npm/package-lock.json) at build time
 #   data/                  the shipped files, seeded into each browser's persistent folder
 #   offline.js, service-worker.js, manifest.webmanifest, icon-*.png
 #                          the site kept for use without a network, and installable
@@ -45,8 +45,10 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/docs/title.png ${site}/title.png COPYONLY)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${site}/LICENSE.txt COPYONLY)
 
-# The page's broker client: nats.ws and the bundler, as the lock file pins them, installed
-# into the build tree; web/online.js bundled with nats.ws into one minified script.
+# The page's broker client: @nats-io/nats-core (the NATS client of nats.js) and the bundler, as
+# the lock file pins them, installed into the build tree; web/online.js bundled with it into one
+# minified script, for ES2022: online play needs Ed25519 in WebCrypto, which came to browsers
+# years after it.
 find_program(KUOPPALA_NPM npm REQUIRED)
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 add_custom_command(
@@ -56,12 +58,12 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/web/npm/package-lock.json ${npm_dir}
   COMMAND ${KUOPPALA_NPM} ci --prefix ${npm_dir} --no-audit --no-fund --loglevel=error
   DEPENDS ${CMAKE_SOURCE_DIR}/web/npm/package.json ${CMAKE_SOURCE_DIR}/web/npm/package-lock.json
-  COMMENT "Installing nats.ws and esbuild as web/npm/package-lock.json pins them")
+  COMMENT "Installing @nats-io/nats-core and esbuild as web/npm/package-lock.json pins them")
 add_custom_command(
   OUTPUT ${site}/online.js
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${npm_dir}/node_modules
           ${npm_dir}/node_modules/.bin/esbuild ${CMAKE_SOURCE_DIR}/web/online.js --bundle --minify
-          --format=iife --target=es2020 --external:crypto --log-level=warning
+          --format=iife --target=es2022 --log-level=warning
           --outfile=${site}/online.js
   DEPENDS ${CMAKE_SOURCE_DIR}/web/online.js ${npm_dir}/node_modules/.package-lock.json
   COMMENT "Bundling the page's online client")

@@ -1,26 +1,173 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the game's page needs for online play, for the program's browser seams
-// (src/online/broker_browser.cpp, src/online/crypto_browser.cpp): the broker through nats.ws
-// over the site's own WebSocket, and Ed25519 keys and signatures from WebCrypto. Bundled with
-// nats.ws into the site's online.js at build time (cmake/web.cmake).
-import { connect, consumerOpts, DiscardPolicy, nanos, StorageType } from 'nats.ws';
+// (src/online/broker_browser.cpp, src/online/crypto_browser.cpp): the broker through
+// @nats-io/nats-core (the NATS client of nats.js, its WebSocket connection) over the site's own
+// WebSocket, and Ed25519 keys and signatures from WebCrypto. Bundled with nats-core into the
+// site's online.js at build time (cmake/web.cmake).
+//
+// JetStream is spoken here over core NATS, as the few requests the room protocol makes: its
+// JSON API on $JS.API.* (a stream's info and creation, the last message of a subject, an
+// ephemeral consumer made), publishes answered by the stream's acknowledgement, and an ordered
+// push consumer (docs/ONLINE_PROTOCOL.md, "Broker"), as libnats and nats.js make one.
+import { createInbox, headers, nanos, wsconnect } from '@nats-io/nats-core';
 
 const stream = 'KUOPPALA_ROOMS';
 const wrongLastSequence = 10071;
 const noMessageFound = 10037;
+const streamNotFound = 10059;
+// An API request's answer is awaited this long, as nats.js's JetStream does.
+const apiTimeoutMs = 5000;
+// The ordered consumer's idle heartbeat; two missed, it is made again.
+const heartbeatMs = 5000;
+
+// ---- JetStream over core NATS
+
+let connection = null;
+
+// An error of JetStream's API: its text, and the API's own error as `api_error`.
+function apiError(error) {
+  const failure = new Error(error.description || 'JetStream: ' + error.code);
+  failure.api_error = error;
+  return failure;
+}
+
+// The JSON answer of the JetStream API's request `subject` (after $JS.API.), or its error.
+async function api(subject, body) {
+  const answer = await connection.request('$JS.API.' + subject,
+    body === undefined ? undefined : JSON.stringify(body), { timeout: apiTimeoutMs });
+  const data = answer.json();
+  if (data.error) throw apiError(data.error);
+  return data;
+}
+
+// Publishes `data` on a subject of the stream: the stream's acknowledgement ({ seq }), or the
+// API's error (a refused expectation), or the request's (no answer within `timeout`).
+async function publishToStream(subject, data, timeout, expectLastSubjectSeq) {
+  let options = { timeout };
+  if (expectLastSubjectSeq !== undefined) {
+    const header = headers();
+    header.set('Nats-Expected-Last-Subject-Sequence', String(expectLastSubjectSeq));
+    options = { timeout, headers: header };
+  }
+  const ack = (await connection.request(subject, data, options)).json();
+  if (ack.error) throw apiError(ack.error);
+  return ack;
+}
+
+// An ordered consumer of the stream's subjects `filter` from stream sequence `from` on: an
+// ephemeral push consumer in memory, without acknowledgements, with flow control and idle
+// heartbeats, whose messages are taken only in its delivery order. A gap in that order, a
+// heartbeat that tells of messages not seen, two heartbeats missed or the connection made
+// again make a new consumer from the message after the last one taken. `take` gets
+// { subject, data, seq }.
+function orderedConsumer(filter, from, take) {
+  let subscription = null;
+  let delivered = 0;  // the consumer's delivery sequence of the last message taken
+  let streamSeq = from - 1;  // the stream sequence of the last message taken
+  let heard = performance.now();
+  let stopped = false;
+  let making = null;
+
+  function handle(message) {
+    heard = performance.now();
+    const status = message.headers && message.data.length === 0 ? message.headers.code : 0;
+    if (status === 100) {
+      if (message.reply) {  // flow control: the consumer waits for this answer
+        message.respond();
+        return;
+      }
+      // An idle heartbeat: the consumer may wait for an answer, and says what it delivered.
+      const stalled = message.headers.get('Nats-Consumer-Stalled');
+      if (stalled) connection.publish(stalled);
+      const last = message.headers.get('Nats-Last-Consumer');
+      if (last && Number(last) !== delivered) remake();
+      return;
+    }
+    if (status !== 0) return;  // another status: the heartbeats' watch makes a new consumer
+    // $JS.ACK.<stream>.<consumer>.<delivered>.<stream seq>.<delivery seq>.<time>.<pending>,
+    // with a domain and an account's hash after ACK in the newer form.
+    const tokens = (message.reply || '').split('.');
+    if (tokens.length === 9) tokens.splice(2, 0, '_', '');
+    if (tokens.length < 11 || tokens[0] !== '$JS' || tokens[1] !== 'ACK') return;
+    const seq = Number(tokens[7]);
+    const deliverySeq = Number(tokens[8]);
+    if (deliverySeq !== delivered + 1) {
+      remake();
+      return;
+    }
+    delivered = deliverySeq;
+    streamSeq = seq;
+    take({ subject: message.subject, data: message.data, seq });
+  }
+
+  // A new consumer on a new inbox from the message after the last one taken; what the old one
+  // still sends is not heard.
+  async function make() {
+    if (subscription) subscription.unsubscribe();
+    const inbox = createInbox();
+    const current = connection.subscribe(inbox, {
+      callback: (error, message) => { if (!error && subscription === current) handle(message); },
+    });
+    subscription = current;
+    delivered = 0;
+    heard = performance.now();
+    const config = {
+      deliver_subject: inbox, filter_subject: filter, ack_policy: 'none', max_deliver: 1,
+      flow_control: true, idle_heartbeat: nanos(heartbeatMs), mem_storage: true, num_replicas: 1,
+      replay_policy: 'instant',
+    };
+    if (streamSeq + 1 > 1) {
+      config.deliver_policy = 'by_start_sequence';
+      config.opt_start_seq = streamSeq + 1;
+    } else {
+      config.deliver_policy = 'all';
+    }
+    await api('CONSUMER.CREATE.' + stream, { stream_name: stream, config });
+  }
+
+  // Made again (one making at a time); a failed making is tried again while the consumer is in
+  // use and the connection is up, as nats.js does.
+  function remake() {
+    if (stopped || making) return;
+    making = (async () => {
+      while (!stopped) {
+        try {
+          await make();
+          break;
+        } catch (error) {
+          if (connection.isClosed()) break;
+          await new Promise((resolve) => setTimeout(resolve, 250));
+        }
+      }
+      making = null;
+    })();
+  }
+
+  const watch = setInterval(() => {
+    if (isConnected && performance.now() - heard > 2 * heartbeatMs) remake();
+  }, heartbeatMs);
+
+  return {
+    made: make(),
+    reconnected: remake,
+    stop() {
+      stopped = true;
+      clearInterval(watch);
+      if (subscription) subscription.unsubscribe();
+      subscription = null;
+    },
+  };
+}
 
 // ---- the broker
 
-let connection = null;
-let jetstream = null;
-let manager = null;
 let isConnected = false;
 const queue = [];
 let wake = null;
 // The room read, its consumer, the highest stream sequence taken (a consumer made again may
 // deliver some twice) and the highest of the log subject's, and when a message last came.
 let followed = '';
-let subscription = null;
+let consumer = null;
 let lastSeq = 0;
 let lastLogSeq = 0;
 let lastHeard = performance.now();
@@ -28,38 +175,33 @@ let lastCheck = lastHeard;
 
 // An ordered consumer of the room from stream sequence `from` on, in place of the last one.
 async function subscribe(from) {
-  if (subscription) {
-    try { subscription.unsubscribe(); } catch (error) { /* gone with its connection */ }
-    subscription = null;
+  if (consumer) {
+    consumer.stop();
+    consumer = null;
   }
-  const options = consumerOpts();
-  options.orderedConsumer();
-  if (from > 1) options.startSequence(from);
-  else options.deliverAll();
-  let made = null;
+  const log = 'kuoppala.room.' + followed + '.log';
+  const take = (message) => {
+    if (message.seq <= lastSeq) return;  // had it already
+    lastSeq = message.seq;
+    const onLog = message.subject === log;
+    if (onLog) lastLogSeq = message.seq;
+    lastHeard = performance.now();
+    queue.push({ data: message.data, seq: message.seq, onLog });
+    arrived();
+  };
   // The first consumer after a change of the stream's leader may time out once: try again.
-  for (let attempt = 0; attempt < 3 && !made; ++attempt) {
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const made = orderedConsumer('kuoppala.room.' + followed + '.>', from, take);
     try {
-      made = await jetstream.subscribe('kuoppala.room.' + followed + '.>', options);
+      await made.made;
+      consumer = made;
+      return true;
     } catch (error) {
+      made.stop();
       failed(error);
     }
   }
-  if (!made) return false;
-  subscription = made;
-  const log = 'kuoppala.room.' + followed + '.log';
-  (async () => {
-    for await (const message of made) {
-      if (message.seq <= lastSeq) continue;  // had it already
-      lastSeq = message.seq;
-      const onLog = message.subject === log;
-      if (onLog) lastLogSeq = message.seq;
-      lastHeard = performance.now();
-      queue.push({ data: message.data, seq: message.seq, onLog });
-      arrived();
-    }
-  })().catch(() => {});
-  return true;
+  return false;
 }
 
 function failed(error) {
@@ -76,7 +218,7 @@ const broker = {
 
   async connect(url) {
     try {
-      connection = await connect({
+      connection = await wsconnect({
         servers: url, timeout: 3000, maxReconnectAttempts: -1, reconnectTimeWait: 250,
         pingInterval: 5000,
       });
@@ -84,16 +226,14 @@ const broker = {
       return failed(error);
     }
     isConnected = true;
-    jetstream = connection.jetstream();
-    try {
-      manager = await connection.jetstreamManager();
-    } catch (error) {
-      return failed(error);
-    }
     (async () => {
       for await (const status of connection.status()) {
-        if (status.type === 'disconnect' || status.type === 'error') isConnected = false;
-        if (status.type === 'reconnect') isConnected = true;
+        if (status.type === 'disconnect') isConnected = false;
+        if (status.type === 'reconnect') {
+          isConnected = true;
+          // The broker may have been started again, without the consumer it kept in memory.
+          if (consumer) consumer.reconnected();
+        }
         arrived();
       }
     })();
@@ -105,22 +245,22 @@ const broker = {
   // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node.
   async ensureStream(limits) {
     try {
-      await manager.streams.info(stream);
+      await api('STREAM.INFO.' + stream);
       return true;
     } catch (error) { /* missing: made below */ }
     const config = {
-      name: stream, subjects: ['kuoppala.room.>'], storage: StorageType.File,
+      name: stream, subjects: ['kuoppala.room.>'], storage: 'file',
       max_msg_size: limits.maxBytes, max_msgs_per_subject: limits.maxPerSubject,
-      max_age: nanos(limits.maxAgeS * 1000), discard: DiscardPolicy.Old,
+      max_age: nanos(limits.maxAgeS * 1000), discard: 'old',
     };
     for (const replicas of [3, 1]) {
       try {
-        await manager.streams.add({ ...config, num_replicas: replicas });
+        await api('STREAM.CREATE.' + stream, { ...config, num_replicas: replicas });
         return true;
       } catch (error) { broker.lastError = error.message; }
     }
     try {
-      await manager.streams.info(stream);  // another client made it meanwhile
+      await api('STREAM.INFO.' + stream);  // another client made it meanwhile
       return true;
     } catch (error) {
       return failed(error);
@@ -171,8 +311,7 @@ const broker = {
   // within waitMs).
   async publishLog(room, data, lastSeq, waitMs) {
     try {
-      const ack = await jetstream.publish('kuoppala.room.' + room + '.log', data,
-        { timeout: waitMs, expect: { lastSubjectSequence: lastSeq } });
+      const ack = await publishToStream('kuoppala.room.' + room + '.log', data, waitMs, lastSeq);
       return { status: 0, seq: ack.seq };
     } catch (error) {
       failed(error);
@@ -182,7 +321,7 @@ const broker = {
 
   async publish(subject, data) {
     try {
-      await jetstream.publish(subject, data, { timeout: 500 });  // a refused write comes again
+      await publishToStream(subject, data, 500);  // a refused write comes again
       return true;
     } catch (error) {
       return failed(error);
@@ -194,13 +333,12 @@ const broker = {
   // The stream sequence of the room's last log record; 0 for none, -1 on failure.
   async lastLogSeq(room) {
     try {
-      const message = await manager.streams.getMessage(stream,
+      const answer = await api('STREAM.MSG.GET.' + stream,
         { last_by_subj: 'kuoppala.room.' + room + '.log' });
-      return message.seq;
+      return answer.message.seq;
     } catch (error) {
       const code = error?.api_error?.err_code;
-      if (code === noMessageFound || /no message found/i.test(error?.message || '')) return 0;
-      if (/stream not found/i.test(error?.message || '')) return 0;
+      if (code === noMessageFound || code === streamNotFound) return 0;
       failed(error);
       return -1;
     }

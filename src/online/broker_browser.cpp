@@ -1,5 +1,6 @@
-// The broker's client in a page: nats.ws over the site's own WebSocket (web/online.js), whose
-// ordered consumer reads the room in the stream's order into a queue of the page. Every call
+// The broker's client in a page: nats.js's nats-core over the site's own WebSocket
+// (web/online.js), whose ordered consumer reads the room in the stream's order into a queue of
+// the page. Every call
 // that waits for the broker suspends the program (ASYNCIFY) and lets the page run meanwhile.
 #include <emscripten.h>
 
@@ -16,11 +17,16 @@ struct Broker::Parts {
 
 namespace {
 
-// The answer of the page's last failed call, for a person.
-EM_JS(int, page_error_size, (),
-      { return lengthBytesUTF8(kuoppalaOnline.broker.lastError || '') + 1; });
-EM_JS(void, page_error_copy, (char* out, int size),
-      { stringToUTF8(kuoppalaOnline.broker.lastError || '', out, size); });
+// The answer of the page's last failed call, for a person. Without the page's client (its
+// online.js did not load: the site is used without a network) every call fails with that.
+EM_JS(int, page_error_size, (), {
+    const online = globalThis.kuoppalaOnline;
+    return lengthBytesUTF8(online ? online.broker.lastError : "online.js ei latautunut") + 1;
+});
+EM_JS(void, page_error_copy, (char* out, int size), {
+    const online = globalThis.kuoppalaOnline;
+    stringToUTF8(online ? online.broker.lastError : "online.js ei latautunut", out, size);
+});
 std::string page_error() {
     std::string text(std::size_t(page_error_size()), '\0');
     page_error_copy(text.data(), int(text.size()));
@@ -28,8 +34,10 @@ std::string page_error() {
     return text;
 }
 
-EM_ASYNC_JS(int, page_connect, (const char* url),
-            { return await kuoppalaOnline.broker.connect(UTF8ToString(url)) ? 1 : 0; });
+EM_ASYNC_JS(int, page_connect, (const char* url), {
+    if (!globalThis.kuoppalaOnline) return 0;
+    return await kuoppalaOnline.broker.connect(UTF8ToString(url)) ? 1 : 0;
+});
 // The stream's limits are broker.h's, the same as the native client's.
 EM_ASYNC_JS(int, page_ensure_stream, (int max_bytes, double max_per_subject, double max_age_s), {
     return await kuoppalaOnline.broker.ensureStream(

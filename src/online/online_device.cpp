@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/input.h"
@@ -184,12 +185,13 @@ OnlineDevice::~OnlineDevice() = default;
 template <typename Call>
 auto OnlineDevice::on_inner(Call call) {
     // The game reads and changes this device's input; the headless clock delivers into its own.
+    // The two are exchanged, not copied: nothing but this reads the headless device's input.
     struct Back {
         InputState& outer;
         InputState& inner;
-        ~Back() { outer = inner; }
+        ~Back() { std::swap(outer, inner); }
     } back{input, inner_->input};
-    inner_->input = input;
+    std::swap(inner_->input, input);
     return call(*inner_);
 }
 
@@ -494,7 +496,7 @@ void OnlineDevice::owner_duties(std::int64_t wanted_ns, Need need) {
         }
         if (!captured_.empty()) {
             if (publish(Kind::input, std::max(real_ns, free_ns), {captured_.front()})) {
-                captured_.pop_front();
+                captured_.erase(captured_.begin());
                 last_input_real_ = Clock::now();
             }
             return;

@@ -152,7 +152,7 @@ private:
     bool connection_lost_ = false;
     std::size_t next_local_ = 0;
     std::int64_t local_base_ns_ = -1;
-    std::deque<std::string> captured_;  // the window's input waiting to be sent
+    std::vector<std::string> captured_;  // the window's input waiting to be sent (a few)
 
     // Hashes.
     int hole_ = 0;

@@ -1,11 +1,12 @@
 #include "online/room.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace kuoppala::online {
@@ -24,23 +25,71 @@ std::optional<std::string> parameter(const std::string& text, const std::string&
     return std::nullopt;
 }
 
+// The folder `path` and the folders above it, those that are missing. (POSIX calls here, not
+// std::filesystem and file streams, which would be the only users of theirs in a page's program.)
+void make_folders(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string folder = path.substr(0, at);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+            throw std::runtime_error("kansiota " + folder + " ei voi tehdä");
+    }
+}
+
+// Removes `path`, with everything in it when it is a folder; a missing one is no failure.
+void remove_tree(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        std::vector<std::string> names;
+        if (DIR* folder = ::opendir(path.c_str())) {
+            while (const dirent* entry = ::readdir(folder)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            ::closedir(folder);
+        }
+        for (const std::string& name : names) remove_tree(path + "/" + name);
+    }
+    if (::remove(path.c_str()) != 0) throw std::runtime_error(path + " ei poistu");
+}
+
+// Writes `bytes` as the whole file `path` (made with `mode` when new); false on failure.
+bool write_whole_file(const std::string& path, std::string_view bytes, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += std::size_t(written);
+    }
+    return ::close(fd) == 0;
+}
+
+// The seed on the first line of the file `path`; none when it is missing or holds no key.
 std::optional<Seed> read_seed_file(const std::string& path) {
-    std::ifstream file(path);
-    std::string text;
-    if (!file || !std::getline(file, text)) return std::nullopt;
-    return key_from_text<32>(text);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[128];  // a key's line is 43 characters
+    const ssize_t length = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (length <= 0) return std::nullopt;
+    const std::string_view line(text, std::size_t(length));
+    return key_from_text<32>(line.substr(0, line.find('\n')));
 }
 
 void write_seed_file(const std::string& path, const Seed& seed) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) make_folders(path.substr(0, slash));
     const std::string temporary = path + ".uusi";
-    {
-        std::ofstream file(temporary, std::ios::trunc);
-        file << key_text(seed) << '\n';
-        if (!file.flush()) throw std::runtime_error("avainta ei voi tallentaa: " + path);
-    }
-    ::chmod(temporary.c_str(), 0600);  // the seat's secret: the user's alone
-    std::filesystem::rename(temporary, path);
+    // The seat's secret: the user's alone.
+    if (!write_whole_file(temporary, key_text(seed) + '\n', 0600) ||
+        ::chmod(temporary.c_str(), 0600) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
+        throw std::runtime_error("avainta ei voi tallentaa: " + path);
 }
 
 // Takes what has arrived until the log's record `last_seq` has been read (or the wait ends).
@@ -175,13 +224,12 @@ OpenedRoom open_room(Broker& broker, RoomLog& log, const Link& link, const std::
 }
 
 void write_room_folder(const RoomLog& log, const std::string& folder) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    remove_tree(folder);
+    make_folders(folder);
     for (const auto& [name, data] : log.files()) {
         if (!is_plain_file_name(name)) continue;  // never a path out of the folder
-        std::ofstream file(std::filesystem::path(folder) / name, std::ios::binary);
-        file.write(data.data(), std::streamsize(data.size()));
-        if (!file.flush()) throw std::runtime_error("tiedostoa " + name + " ei voi kirjoittaa");
+        if (!write_whole_file(folder + "/" + name, data, 0666))
+            throw std::runtime_error("tiedostoa " + name + " ei voi kirjoittaa");
     }
 }
 

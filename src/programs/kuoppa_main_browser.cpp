@@ -6,8 +6,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <stdexcept>
 
 #include "course/course_list.h"
@@ -39,6 +38,15 @@ std::optional<std::pair<std::string, std::string>> read_game_file(const std::str
         throw std::runtime_error("tiedostoa " + found + " ei voi lukea (" + failure.what() + ")");
     }
     return std::make_pair(found, std::string(bytes.begin(), bytes.end()));
+}
+
+// `path` from the root: as it is when it starts there, else below the current folder.
+std::string absolute_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr)
+        throw std::runtime_error("nykyistä kansiota ei saada selville");
+    return std::string(here) + "/" + path;
 }
 
 // The clock of day as a start record holds it (YYYY-MM-DD HH:MM:SS).
@@ -130,7 +138,7 @@ MadeRoom make_game_room(Broker& broker, int seats, const std::string& command,
 
 int play_room(Broker& broker, const Link& link, RoomSession session) {
     RoomLog log(link.room);
-    const std::string base = std::filesystem::absolute(session.base + "/" + link.room).string();
+    const std::string base = absolute_path(session.base + "/" + link.room);
     const std::string seat_name = "paikka-" + std::to_string(link.seat);
     OpenedRoom opened = open_room(broker, log, link, base + "/" + seat_name + ".avain");
     const bool seated = opened.me.seat != 0;

@@ -2,6 +2,11 @@
 // unsigned, forged, replayed and out-of-number records, and links and file names that do not fit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
 #include "online/online_device.h"
 #include "online/record.h"
 #include "online/room.h"
@@ -207,6 +212,35 @@ TEST(Links, only_plain_file_names_are_written) {
     for (const char* name :
          {"", "../tilasto.dat", "a/b", "a\\b", ".bashrc", "c:x", "x\ny", "/etc/passwd"})
         EXPECT_FALSE(is_plain_file_name(name)) << name;
+}
+
+TEST(RoomFolder, is_made_afresh_with_the_rooms_files_only) {
+    const SmallRoom small;
+    RoomLog log(room);
+    for (const std::string& text : small.records) ASSERT_TRUE(log.accept(text));
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("kuoppala-room-folder-" + room);
+    fs::remove_all(base);
+    const fs::path folder = base / "huone" / "paikka-1";  // its folders made too
+    const auto contents = [&] {
+        std::map<std::string, std::string> found;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            found[fs::relative(entry.path(), folder).string()] =
+                std::string(std::istreambuf_iterator<char>(file), {});
+        }
+        return found;
+    };
+    const std::map<std::string, std::string> expected = {{"kuoppa.dat", small.file_data}};
+    write_room_folder(log, folder.string());
+    EXPECT_EQ(contents(), expected);
+    // What an earlier game left there, in folders too, is gone the next time.
+    fs::create_directories(folder / "vanha" / "syvempi");
+    std::ofstream(folder / "vanha" / "syvempi" / "tilasto.dat") << "vanha";
+    std::ofstream(folder / "kuoppa.dat") << "muutettu";
+    write_room_folder(log, folder.string());
+    EXPECT_EQ(contents(), expected);
+    fs::remove_all(base);
 }
 
 TEST(LocalScript, lines_keep_their_delays_and_counts) {

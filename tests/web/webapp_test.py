@@ -105,10 +105,11 @@ class WebApp(unittest.TestCase):
 
     def test_each_build_is_a_new_service_worker(self):
         # The worker's version is a digest of the site: a changed file makes a new worker, with
-        # a cache of its own, that lists every file.
+        # a cache of its own, that lists every file but online play's client, which only online
+        # pages load (with the network their broker needs).
         copy = tempfile.mkdtemp(prefix="kuoppala-site-")
         self.addCleanup(shutil.rmtree, copy, True)
-        for name in ("index.html", "site.js"):
+        for name in ("index.html", "site.js", "online.js"):
             shutil.copy(os.path.join(SITE, name), copy)
         finish = [sys.executable, os.path.join(ROOT, "tools", "web", "finish_site.py"), copy,
                   os.path.join(ROOT, "web", "service-worker.js")]
@@ -232,6 +233,12 @@ class WebApp(unittest.TestCase):
         try:
             self.open("kuoppa.html")
             self.stroke_is_native()
+            # Online play needs the network for its broker: its client (online.js) is not kept,
+            # and an online page says that it did not load.
+            b.open(self.site.url("kuoppa.html?huone=" + "0" * 32))
+            b.wait_for("kuoppalaPage.state === 'ended'", timeout=20, what="the answer")
+            self.assertIn("online.js ei latautunut",
+                          b.evaluate("document.getElementById('ended-text').textContent"))
         finally:
             self.site.start()
 

@@ -4,8 +4,10 @@
 
   tools/web/finish_site.py SITE_DIR SERVICE_WORKER_TEMPLATE
 
-writes SITE_DIR/service-worker.js from the template with the list of every file of the site
-and a version that is a digest of them all (a new build is a new worker), then puts a .gz
+writes SITE_DIR/service-worker.js from the template with the list of the files it keeps for
+use without a network (every file of the site but online play's client, which only online
+pages load and which is of no use without the network that their broker needs) and a version
+that is a digest of them all (a new build is a new worker), then puts a .gz
 (gzip -9) and a .br (brotli, best) beside each file that compresses, for the server to send
 to browsers that take them. A compressed file newer than its source is kept as it is."""
 
@@ -19,6 +21,8 @@ import sys
 # Already compressed: sent as they are.
 STORED_AS_IS = (".png", ".gz", ".br")
 WORKER = "service-worker.js"
+# Fetched from the network when an online page asks for it, never by the worker for everyone.
+NOT_KEPT = ("online.js",)
 
 
 def site_files(site):
@@ -40,7 +44,7 @@ def write_worker(site, template, files):
     with open(template, encoding="utf-8") as f:
         text = f.read()
     # The site's address itself is its landing page too.
-    listed = ", ".join(json.dumps(path) for path in ["./"] + files)
+    listed = ", ".join(json.dumps(path) for path in ["./"] + files if path not in NOT_KEPT)
     text = text.replace("@version@", digest.hexdigest()[:16]).replace("@files@", listed)
     target = os.path.join(site, WORKER)
     old = None
