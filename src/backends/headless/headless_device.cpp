@@ -80,7 +80,6 @@ private:
     const Frame& frame() const { return frame_ != nullptr ? *frame_ : blank_frame_; }
     bool used_up() const { return !player_ || player_->used_up(); }
     void update_next_event() {
-        if (holding_ && input.mouse.read_count != read_mark_) holding_ = false;
         next_event_ns_ = used_up()
                              ? never
                              : std::llround(player_->next_time_s() * static_cast<double>(ns_per_s));
@@ -96,7 +95,10 @@ private:
     }
     // One event at a time: a change of the buttons holds back what follows it.
     bool deliver_held() {
-        update_next_event();  // the program may have read the mouse since
+        // The program may have read the mouse since. (Read here only, where the program's input
+        // is this device's: an online device lends it its own input for each call.)
+        if (holding_ && input.mouse.read_count != read_mark_) holding_ = false;
+        update_next_event();
         bool delivered = false;
         while (now_ns_ >= next_event_ns_) {
             const int buttons = input.mouse.buttons;
