@@ -17,20 +17,92 @@ let manager = null;
 let isConnected = false;
 const queue = [];
 let wake = null;
-// The room read, its consumer, the highest stream sequence taken (a consumer made again may
-// deliver some twice) and the highest of the log subject's, and when a message last came.
+// The room read: its past through an ordered consumer, then live through the stream's
+// republished copies (kuoppala.live.ROOM.log / .hash, a plain subscription: no consumer on the
+// broker). Each copy names its stream sequence and the previous one of its subject; a copy
+// whose previous is not the last taken means something was missed (a reconnect, a fail-over),
+// and the room is read from the stream again from there. Without the copies (a stream made
+// before them) the consumer reads on live. The highest sequence taken of each subject (what
+// a consumer made again delivers twice is dropped), and when a message last came.
 let followed = '';
+let live = false;
+let liveSubscription = null;
 let subscription = null;
-let lastSeq = 0;
+let generation = 0;
+let catchingUp = false;
+let waiting = [];  // live copies that came while a consumer reads
 let lastLogSeq = 0;
+let lastHashSeq = 0;
 let lastHeard = performance.now();
 let lastCheck = lastHeard;
 
-// An ordered consumer of the room from stream sequence `from` on, in place of the last one.
-async function subscribe(from) {
+function republishesLive(config) {
+  const republish = config && config.republish;
+  return !!republish && republish.src === 'kuoppala.room.>' &&
+    republish.dest === 'kuoppala.live.>' && !republish.headers_only;
+}
+
+function take(onLog, seq, data) {
+  if (seq <= (onLog ? lastLogSeq : lastHashSeq)) return;  // had it already
+  if (onLog) lastLogSeq = seq;
+  else lastHashSeq = seq;
+  lastHeard = performance.now();
+  queue.push({ data, seq, onLog });
+  arrived();
+}
+
+function offer(copy) {
+  if (catchingUp) { waiting.push(copy); return; }
+  const last = copy.onLog ? lastLogSeq : lastHashSeq;
+  if (copy.seq <= last) return;
+  if (copy.previous !== last) {
+    // The consumer that read this gap delivered the stream's own message of this sequence:
+    // a copy that still does not fit is not one.
+    if (copy.covered) return;
+    catchingUp = true;
+    waiting.push(copy);
+    readFrom(last + 1);
+    return;
+  }
+  take(copy.onLog, copy.seq, copy.data);
+}
+
+function caughtUp(sub) {
+  if (!live) return;  // the consumer reads on live
+  catchingUp = false;
+  try { sub.unsubscribe(); } catch (error) { /* gone with its connection */ }
+  if (subscription === sub) subscription = null;
+  const copies = waiting;
+  waiting = [];
+  for (const copy of copies) offer(copy);
+}
+
+function followLive() {
+  const log = 'kuoppala.live.' + followed + '.log';
+  liveSubscription = connection.subscribe('kuoppala.live.' + followed + '.>');
+  (async () => {
+    for await (const message of liveSubscription) {
+      const seq = Number(message.headers?.get('Nats-Sequence'));
+      const previous = Number(message.headers?.get('Nats-Last-Sequence'));
+      if (!seq || Number.isNaN(previous)) continue;  // not the stream's copy
+      offer({ seq, previous, onLog: message.subject === log, data: message.data });
+    }
+  })().catch(() => {});
+}
+
+// Reads the room from stream sequence `from` on through an ordered consumer, in place of the
+// last one; the live copies wait meanwhile.
+async function readFrom(from) {
+  const mine = ++generation;
+  catchingUp = true;
+  for (const copy of waiting) copy.covered = copy.seq >= from;
   if (subscription) {
     try { subscription.unsubscribe(); } catch (error) { /* gone with its connection */ }
     subscription = null;
+  }
+  if (live && !liveSubscription) {
+    followLive();
+    try { await connection.flush(); } catch (error) { return failed(error); }
   }
   const options = consumerOpts();
   options.orderedConsumer();
@@ -46,19 +118,24 @@ async function subscribe(from) {
     }
   }
   if (!made) return false;
+  if (mine !== generation) { made.unsubscribe(); return true; }  // a newer read took over
   subscription = made;
   const log = 'kuoppala.room.' + followed + '.log';
   (async () => {
     for await (const message of made) {
-      if (message.seq <= lastSeq) continue;  // had it already
-      lastSeq = message.seq;
-      const onLog = message.subject === log;
-      if (onLog) lastLogSeq = message.seq;
-      lastHeard = performance.now();
-      queue.push({ data: message.data, seq: message.seq, onLog });
-      arrived();
+      if (mine !== generation || !catchingUp) continue;
+      take(message.subject === log, message.seq, message.data);
+      if (message.info.pending === 0) caughtUp(made);
     }
   })().catch(() => {});
+  if (live) {
+    // Nothing to read at all: caught up at once (otherwise the last message says so).
+    try {
+      const info = await made.consumerInfo();
+      if (info.num_pending === 0 && info.delivered.consumer_seq === 0 && mine === generation &&
+          catchingUp) caughtUp(made);
+    } catch (error) { /* the last message says it */ }
+  }
   return true;
 }
 
@@ -104,14 +181,23 @@ const broker = {
   // The rooms' stream, made by the first client that finds it missing, with the program's
   // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node.
   async ensureStream(limits) {
+    // Every stored message again on the live subjects, where readers follow rooms live.
+    const republish = { src: 'kuoppala.room.>', dest: 'kuoppala.live.>' };
     try {
-      await manager.streams.info(stream);
+      const info = await manager.streams.info(stream);
+      // A stream made before the live subjects: add them where the broker lets this client
+      // change the stream; otherwise its rooms are read through consumers.
+      if (!republishesLive(info.config)) {
+        try {
+          await manager.streams.update(stream, { ...info.config, republish });
+        } catch (error) { /* refused: consumers it is */ }
+      }
       return true;
     } catch (error) { /* missing: made below */ }
     const config = {
       name: stream, subjects: ['kuoppala.room.>'], storage: StorageType.File,
       max_msg_size: limits.maxBytes, max_msgs_per_subject: limits.maxPerSubject,
-      max_age: nanos(limits.maxAgeS * 1000), discard: DiscardPolicy.Old,
+      max_age: nanos(limits.maxAgeS * 1000), discard: DiscardPolicy.Old, republish,
     };
     for (const replicas of [3, 1]) {
       try {
@@ -130,7 +216,12 @@ const broker = {
   // Reads the room from its first record on, in the stream's order, into the queue.
   async follow(room) {
     followed = room;
-    return subscribe(1);
+    try {
+      live = republishesLive((await manager.streams.info(stream)).config);
+    } catch (error) {
+      live = false;
+    }
+    return readFrom(1);
   },
 
   // While the program waits: when nothing has come for a while although the stream holds more
@@ -144,16 +235,16 @@ const broker = {
     lastCheck = performance.now();
     const taken = lastLogSeq;
     const last = await broker.lastLogSeq(followed);
-    if (last > taken) await subscribe(lastSeq + 1);
+    if (last > taken) await readFrom(taken + 1);
   },
 
   // Reads the room again from stream sequence `seq` on: what came since is dropped and comes
   // again.
   async readAgainFrom(seq) {
     queue.length = 0;
-    lastSeq = seq - 1;
     lastLogSeq = Math.min(lastLogSeq, seq - 1);
-    return subscribe(seq);
+    lastHashSeq = Math.min(lastHashSeq, seq - 1);
+    return readFrom(seq);
   },
 
   nextLength() { return queue.length ? queue[0].data.length : -1; },
