@@ -67,10 +67,13 @@ function offer(copy) {
   take(copy.onLog, copy.seq, copy.data);
 }
 
-function caughtUp(sub) {
+function caughtUp(sub, name) {
   if (!live) return;  // the consumer reads on live
   catchingUp = false;
   try { sub.unsubscribe(); } catch (error) { /* gone with its connection */ }
+  // Removed at once: a consumer left for the broker to drop later costs it a search at every
+  // message of the stream until then.
+  if (name) manager.consumers.delete(stream, name).catch(() => {});
   if (subscription === sub) subscription = null;
   const copies = waiting;
   waiting = [];
@@ -125,7 +128,7 @@ async function readFrom(from) {
     for await (const message of made) {
       if (mine !== generation || !catchingUp) continue;
       take(message.subject === log, message.seq, message.data);
-      if (message.info.pending === 0) caughtUp(made);
+      if (message.info.pending === 0) caughtUp(made, message.info.consumer);
     }
   })().catch(() => {});
   if (live) {
@@ -133,7 +136,7 @@ async function readFrom(from) {
     try {
       const info = await made.consumerInfo();
       if (info.num_pending === 0 && info.delivered.consumer_seq === 0 && mine === generation &&
-          catchingUp) caughtUp(made);
+          catchingUp) caughtUp(made, info.name);
     } catch (error) { /* the last message says it */ }
   }
   return true;

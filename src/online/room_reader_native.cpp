@@ -35,8 +35,7 @@ std::uint64_t header_number(natsMsg* message, const char* name, bool& present) {
 
 bool ends_with(const char* text, const std::string& end) {
     const std::string_view subject = text != nullptr ? text : "";
-    return subject.size() >= end.size() &&
-           subject.substr(subject.size() - end.size()) == end;
+    return subject.size() >= end.size() && subject.substr(subject.size() - end.size()) == end;
 }
 
 void stop(natsSubscription* subscription) {
@@ -98,6 +97,7 @@ bool RoomReader::read_from(std::uint64_t from) {
         catching_up_ = true;
         consumer_done_ = false;
         read_again_from_ = 0;
+        consumer_name_.clear();
         old = consumer_;
         consumer_ = nullptr;
     }
@@ -124,6 +124,9 @@ bool RoomReader::read_from(std::uint64_t from) {
     options.Ordered = true;
     options.Config.DeliverPolicy = from <= 1 ? js_DeliverAll : js_DeliverByStartSequence;
     options.Config.OptStartSeq = from <= 1 ? 0 : from;
+    // One the broker made but whose answer came too late (tried again below), or a reader's
+    // that went away, is dropped by the broker after a few idle seconds.
+    options.Config.InactiveThreshold = 5'000'000'000LL;
     const std::string subject = "kuoppala.room." + room_ + ".>";
     natsSubscription* made = nullptr;
     natsStatus status = NATS_ERR;
@@ -142,8 +145,10 @@ bool RoomReader::read_from(std::uint64_t from) {
     jsConsumerInfo* info = nullptr;
     if (live_ && natsSubscription_GetConsumerInfo(&info, made, nullptr, nullptr) == NATS_OK) {
         const bool nothing = info->NumPending == 0 && info->Delivered.Consumer == 0;
+        const std::string name = info->Name != nullptr ? info->Name : "";
         jsConsumerInfo_Destroy(info);
         const std::lock_guard lock(mutex_);
+        if (consumer_name_.empty()) consumer_name_ = name;
         if (nothing && tag->generation == generation_ && catching_up_) caught_up();
     }
     return true;
@@ -157,10 +162,12 @@ void RoomReader::forget_from(std::uint64_t from) {
 
 void RoomReader::on_consumer(natsMsg* message, const Tag& tag) {
     std::uint64_t seq = 0, pending = 1;
+    std::string consumer;
     jsMsgMetaData* meta = nullptr;
     if (natsMsg_GetMetaData(&meta, message) == NATS_OK) {
         seq = meta->Sequence.Stream;
         pending = meta->NumPending;
+        if (meta->Consumer != nullptr) consumer = meta->Consumer;
         jsMsgMetaData_Destroy(meta);
     }
     const bool on_log = ends_with(natsMsg_GetSubject(message), ".log");
@@ -170,6 +177,7 @@ void RoomReader::on_consumer(natsMsg* message, const Tag& tag) {
     // A stopped consumer's late messages, or the live copies have taken over.
     if (tag.generation != generation_ || !catching_up_) return;
     take_new(on_log, seq, std::move(data));
+    consumer_name_ = consumer;
     if (pending == 0) caught_up();
 }
 
@@ -231,6 +239,7 @@ bool RoomReader::tending_due() {
 void RoomReader::tend() {
     natsSubscription* done = nullptr;
     std::uint64_t from = 0;
+    std::string name;
     {
         const std::lock_guard lock(mutex_);
         from = read_again_from_;
@@ -238,6 +247,7 @@ void RoomReader::tend() {
             done = consumer_;
             consumer_ = nullptr;
             consumer_done_ = false;
+            name = consumer_name_;
         }
     }
     if (from != 0) {
@@ -245,6 +255,15 @@ void RoomReader::tend() {
         return;
     }
     stop(done);
+    // Removed at once: a consumer left for the broker to drop later goes on costing it a
+    // search at every message of the stream until then.
+    // A busy broker may not answer in time: ask again (one already gone is not found).
+    for (int attempt = 0; attempt < 3 && done != nullptr && !name.empty(); ++attempt) {
+        jsErrCode error = jsErrCode(0);
+        const natsStatus status =
+            js_DeleteConsumer(js_, room_stream, name.c_str(), nullptr, &error);
+        if (status == NATS_OK || status == NATS_NOT_FOUND || error == JSConsumerNotFoundErr) break;
+    }
 }
 
 std::uint64_t RoomReader::last_seq() {

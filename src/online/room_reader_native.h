@@ -76,6 +76,7 @@ private:
     int generation_ = 0;                      // messages are told apart
     bool catching_up_ = false;
     bool consumer_done_ = false;
+    std::string consumer_name_;          // the broker's name of the consumer
     std::uint64_t read_again_from_ = 0;  // a gap seen on a live subject: read again from here
     std::vector<Copy> waiting_;          // live copies that came while the consumer reads
     std::uint64_t last_log_ = 0, last_hash_ = 0;
