@@ -7,7 +7,8 @@
 #   2. a late joiner catching up the finished game: the spectator link's whole replay to the
 #      program's end, wall time (goal: under 2 s), median of the runs;
 #   3. load on the node: bench/online_load.cpp's rooms (default 1000, KUOPPALA_BENCH_ROOMS), each
-#      with a writer at 2 records a second and three readers on ordered consumers, for 20 s: the
+#      with a writer at 2 records a second and three readers following as the clients do (the
+#      past through an ordered consumer, then the live copies), for 20 s: the
 #      rate reached, the delivery times (goal: p99 under 50 ms), the broker's memory per room and
 #      its CPU over the load. The script ends with status 1 when the load fell short of the asked.
 #

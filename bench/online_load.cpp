@@ -1,12 +1,13 @@
 // Load on one broker node: ROOMS rooms opened as kuoppaverkko opens them (the start, a file,
 // seat 1's join), in each seat 1 writing signed input records at RATE a second under the
-// expected-last-subject-sequence guard, and READERS clients per room following the room's log
-// with an ordered consumer. The writes are paced by deadline and published asynchronously, at
-// most one a room in flight: the guard names the sequence of the room's previous record, so a
-// room's next write waits for that one's acknowledgement, but no room waits for another's.
-// Prints the load asked, offered and acknowledged (records a room a second), the writes the
-// guard refused and the errors, how late the writes left, the times from the start of a
-// publish to its acknowledgement and to each reader's callback (one clock), the deliveries
+// expected-last-subject-sequence guard, and READERS clients per room following the room as the
+// clients do (online/room_reader_native.h: the past through an ordered consumer, then live
+// through the stream's republished copies, without a consumer). The writes are paced by deadline
+// and published asynchronously, at most one a room in flight: the guard names the sequence of the
+// room's previous record, so a room's next write waits for that one's acknowledgement, but no room
+// waits for another's. Prints the load asked, offered and acknowledged (records a room a second),
+// the writes the guard refused and the errors, how late the writes left, the times from the start
+// of a publish to its acknowledgement and to each reader's callback (one clock), the deliveries
 // missed and the tool's own CPU; ends with status 1 when the run fell short of the load asked.
 // "load: started" and "load: ended" mark the measured part for bench/online_bench.sh. The
 // clients share CONNECTIONS connections (the broker's load is the consumers and the messages,
@@ -18,9 +19,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <stdexcept>
@@ -32,6 +35,7 @@
 #include "online/broker.h"
 #include "online/record.h"
 #include "online/room.h"
+#include "online/room_reader_native.h"
 
 using namespace kuoppala::online;
 using Clock = std::chrono::steady_clock;
@@ -70,11 +74,16 @@ struct Room {
     std::atomic<bool> lost_place{false};
     std::atomic<std::uint64_t> last_seq{0};
     std::atomic<std::int64_t> sent_ns{0};
-    std::vector<natsSubscription*> readers;
+    std::vector<std::unique_ptr<RoomReader>> readers;
 };
 
 struct Load {
     int readers = 0;
+    bool live = false;  // the stream republishes
+    // Readers with work for the tending thread (a consumer caught up, a gap).
+    std::mutex tend_mutex;
+    std::condition_variable tend_wanted;
+    std::vector<RoomReader*> to_tend;
     std::vector<Room> rooms;
     std::unordered_map<std::string, Room*> by_subject;  // the log subjects
     std::atomic<long> asked{0}, offered{0}, acknowledged{0}, refused{0}, failed{0};
@@ -83,10 +92,7 @@ struct Load {
     std::vector<std::int64_t> delivery_ns, ack_ns, late_ns;
 };
 
-void on_record(natsConnection*, natsSubscription*, natsMsg* message, void* closure) {
-    auto& load = *static_cast<Load*>(closure);
-    const std::string text(natsMsg_GetData(message), std::size_t(natsMsg_GetDataLength(message)));
-    natsMsg_Destroy(message);
+void on_record(Load& load, const std::string& text) {
     // The record's time field holds its publish time on this machine's monotonic clock.
     std::size_t at = 0;
     for (int token = 0; token < 5 && at != std::string::npos; ++token) at = text.find(' ', at + 1);
@@ -124,6 +130,7 @@ void on_ack(jsCtx*, natsMsg* message, jsPubAck* ack, jsPubAckErr* error, void* c
 // Opens rooms `first`, `first + step`, ... with their readers: what a room's creator and its
 // seat 1 write before the game (each awaited), then one ordered consumer per reader.
 void open_rooms(Load& load, const std::string& url, std::size_t first, std::size_t step,
+                const std::vector<natsConnection*>& connections,
                 const std::vector<jsCtx*>& contexts) {
     Broker broker(url);
     for (std::size_t r = first; r < load.rooms.size(); r += step) {
@@ -145,19 +152,23 @@ void open_rooms(Load& load, const std::string& url, std::size_t first, std::size
         room.last_seq = seq;
         room.js = contexts[r % contexts.size()];
         for (int reader = 0; reader < load.readers; ++reader) {
-            jsSubOptions sub_options;
-            jsSubOptions_Init(&sub_options);
-            sub_options.Stream = room_stream;
-            sub_options.Ordered = true;
-            sub_options.Config.DeliverPolicy = js_DeliverAll;
-            natsSubscription* subscription = nullptr;
-            const std::string filter = "kuoppala.room." + room.id + ".>";
-            jsCtx* reader_js = contexts[(r * std::size_t(load.readers) + std::size_t(reader) + 1) %
-                                        contexts.size()];
-            if (js_Subscribe(&subscription, reader_js, filter.c_str(), on_record, &load, nullptr,
-                             &sub_options, nullptr) != NATS_OK)
+            const std::size_t at =
+                (r * std::size_t(load.readers) + std::size_t(reader) + 1) % contexts.size();
+            auto self = std::make_shared<RoomReader*>(nullptr);
+            auto made = std::make_unique<RoomReader>(
+                connections[at], contexts[at], room.id, load.live,
+                [&load](Incoming incoming) { on_record(load, incoming.data); },
+                [&load, self] {
+                    {
+                        const std::lock_guard lock(load.tend_mutex);
+                        load.to_tend.push_back(*self);
+                    }
+                    load.tend_wanted.notify_one();
+                });
+            *self = made.get();
+            if (!made->read_from(1))
                 throw std::runtime_error("a reader of room " + room.id + " was not made");
-            room.readers.push_back(subscription);
+            room.readers.push_back(std::move(made));
         }
     }
 }
@@ -323,7 +334,30 @@ int main(int argc, char** argv) {
     }
     // The stream, as the clients make it.
     Broker(url).ensure_stream();
-
+    load.live = stream_republishes(contexts[0]);
+    std::printf("readers follow %s\n", load.live ? "the live copies once caught up"
+                                                 : "through their consumers (no live copies)");
+    // What the readers' wakes ask for, on threads of their own (as each client's game thread).
+    std::atomic<bool> tending{true};
+    std::atomic<int> busy{0};
+    std::vector<std::thread> tenders;
+    for (int t = 0; t < setup_threads; ++t)
+        tenders.emplace_back([&] {
+            std::unique_lock lock(load.tend_mutex);
+            while (tending) {
+                if (load.to_tend.empty()) {
+                    load.tend_wanted.wait_for(lock, std::chrono::milliseconds(50));
+                    continue;
+                }
+                RoomReader* reader = load.to_tend.back();
+                load.to_tend.pop_back();
+                ++busy;
+                lock.unlock();
+                reader->tend();
+                --busy;
+                lock.lock();
+            }
+        });
     const auto setup_started = Clock::now();
     {
         std::vector<std::thread> openers;
@@ -331,7 +365,7 @@ int main(int argc, char** argv) {
         for (int t = 0; t < setup_threads; ++t) {
             openers.emplace_back([&, t] {
                 try {
-                    open_rooms(load, url, std::size_t(t), setup_threads, contexts);
+                    open_rooms(load, url, std::size_t(t), setup_threads, connections, contexts);
                 } catch (const std::runtime_error& error) {
                     std::fprintf(stderr, "online_load: %s\n", error.what());
                     failed = true;
@@ -342,6 +376,14 @@ int main(int argc, char** argv) {
         if (failed) return 2;
     }
     for (Room& room : load.rooms) load.by_subject[room.subject] = &room;
+    // The readers' consumers gone before the load, as each client's are once it has caught up.
+    for (;;) {
+        {
+            const std::lock_guard lock(load.tend_mutex);
+            if (load.to_tend.empty() && busy == 0) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::printf("%d rooms opened, %d readers following, in %.1f s\n", room_count,
                 room_count * readers,
                 std::chrono::duration<double>(Clock::now() - setup_started).count());
@@ -378,11 +420,14 @@ int main(int argc, char** argv) {
         seen = load.delivered;
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
+    long still_reading = 0;
     for (Room& room : load.rooms)
-        for (natsSubscription* subscription : room.readers) {
-            natsSubscription_Unsubscribe(subscription);
-            natsSubscription_Destroy(subscription);
-        }
+        for (const auto& reader : room.readers) still_reading += reader->catching_up() ? 1 : 0;
+    std::printf("readers still on a consumer at the end: %ld\n", still_reading);
+    tending = false;
+    load.tend_wanted.notify_all();
+    for (std::thread& tender : tenders) tender.join();
+    for (Room& room : load.rooms) room.readers.clear();
     const bool met = report(load, rate, seconds, tool_cores);
     for (std::size_t i = 0; i < connections.size(); ++i) {
         jsCtx_Destroy(contexts[i]);
