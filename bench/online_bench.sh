@@ -7,8 +7,10 @@
 #   2. a late joiner catching up the finished game: the spectator link's whole replay to the
 #      program's end, wall time (goal: under 2 s), median of the runs;
 #   3. load on the node: bench/online_load.cpp's rooms (default 1000, KUOPPALA_BENCH_ROOMS), each
-#      with a writer at 2 records a second and three readers on ordered consumers, for 20 s: the
-#      delivery times (goal: p99 under 50 ms), the broker's memory per room and its CPU.
+#      with a writer at 2 records a second and three readers following as the clients do (the
+#      past through an ordered consumer, then the live copies), for 20 s: the
+#      rate reached, the delivery times (goal: p99 under 50 ms), the broker's memory per room and
+#      its CPU over the load. The script ends with status 1 when the load fell short of the asked.
 #
 #   bench/online_bench.sh [BUILD_DIR]        (default: build; its dist/ must be built)
 set -euo pipefail
@@ -26,11 +28,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The broker's port and its monitor's, both free.
+free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port=
-for p in $(seq 18700 18719); do
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
+for p in $(seq 18700 18718); do
+    if free "$p" && free $((p + 1)); then port=$p; break; fi
 done
-[ -n "$port" ] || { echo "no free port in 18700-18719" >&2; exit 2; }
+[ -n "$port" ] || { echo "no two free ports in 18700-18719" >&2; exit 2; }
 monitor=$((port + 1))
 cat >"$work/nats.conf" <<CONF
 listen: 127.0.0.1:$port
@@ -83,13 +87,29 @@ printf 'late joiner, the finished nine-hole game replayed to its end: median %.3
 rooms=${KUOPPALA_BENCH_ROOMS:-1000}
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$nats_pid/status"; }
 ticks() { awk '{print $14 + $15}' "/proc/$nats_pid/stat"; }
+varz() { curl -s "http://127.0.0.1:$monitor/varz" | sed -n "s/^ *\"$1\": \([0-9.]*\).*/\1/p"; }
+# The broker is measured where the tool marks the load's start and end: its memory with the
+# rooms opened and their readers following, and after the load; its CPU over the load alone.
+echo "load average before the load: $(cut -d' ' -f1-3 /proc/loadavg)"
 rss_before=$(rss)
-ticks_before=$(ticks)
-load_started=$(date +%s.%N)
-"$build/bench/online_load" "nats://127.0.0.1:$port" "$rooms" 3 2 20
-load_ended=$(date +%s.%N)
-rss_after=$(rss)
-ticks_after=$(ticks)
-printf 'broker: %d KB more for %d rooms (%d KB a room), %.0f %% of a core over the run\n' \
-    $((rss_after - rss_before)) "$rooms" $(((rss_after - rss_before) / rooms)) \
-    "$(echo "($ticks_after - $ticks_before) / $(getconf CLK_TCK) / ($load_ended - $load_started) * 100" | bc -l)"
+load_status=0
+shopt -s lastpipe
+"$build/bench/online_load" "nats://127.0.0.1:$port" "$rooms" 3 2 20 | while IFS= read -r line; do
+    echo "$line"
+    case $line in
+    "load: started")
+        rss_opened=$(rss) ticks_before=$(ticks) load_started=$(date +%s.%N) ;;
+    "load: ended")
+        rss_loaded=$(rss) ticks_after=$(ticks) load_ended=$(date +%s.%N) ;;
+    esac
+done || load_status=$?
+[ -n "${load_ended:-}" ] || { echo "the load did not run" >&2; exit 2; }
+opened_kb=$((rss_opened - rss_before)) loaded_kb=$((rss_loaded - rss_before))
+printf 'broker: %d KB more resident with the rooms opened and read (%d KB a room), %d KB after\n' \
+    "$opened_kb" $((opened_kb / rooms)) "$loaded_kb"
+cpu_s=$(echo "($ticks_after - $ticks_before) / $(getconf CLK_TCK)" | bc -l)
+printf '  the load (%d KB a room); %.0f %% of a core over the load; %s slow consumers\n' \
+    $((loaded_kb / rooms)) "$(echo "$cpu_s / ($load_ended - $load_started) * 100" | bc -l)" \
+    "$(varz slow_consumers)"
+echo "load average after the load: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit "$load_status"

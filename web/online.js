@@ -59,8 +59,10 @@ async function publishToStream(subject, data, timeout, expectLastSubjectSeq) {
 // heartbeats, whose messages are taken only in its delivery order. A gap in that order, a
 // heartbeat that tells of messages not seen, two heartbeats missed or the connection made
 // again make a new consumer from the message after the last one taken. `take` gets
-// { subject, data, seq }.
-function orderedConsumer(filter, from, take) {
+// { subject, data, seq, pending, name }: pending, the messages of `filter` the stream holds
+// after this one; name, the consumer's. `empty`, when given, gets the name of a consumer made
+// with nothing to deliver.
+function orderedConsumer(filter, from, take, empty) {
   let subscription = null;
   let delivered = 0;  // the consumer's delivery sequence of the last message taken
   let streamSeq = from - 1;  // the stream sequence of the last message taken
@@ -97,7 +99,8 @@ function orderedConsumer(filter, from, take) {
     }
     delivered = deliverySeq;
     streamSeq = seq;
-    take({ subject: message.subject, data: message.data, seq });
+    take({ subject: message.subject, data: message.data, seq, pending: Number(tokens[10]),
+           name: tokens[5] });
   }
 
   // A new consumer on a new inbox from the message after the last one taken; what the old one
@@ -122,7 +125,11 @@ function orderedConsumer(filter, from, take) {
     } else {
       config.deliver_policy = 'all';
     }
-    await api('CONSUMER.CREATE.' + stream, { stream_name: stream, config });
+    // A consumer its reader left behind (a page closed mid-read) goes by itself.
+    config.inactive_threshold = nanos(5000);
+    const info = await api('CONSUMER.CREATE.' + stream, { stream_name: stream, config });
+    if (empty && info.num_pending === 0 && info.delivered.consumer_seq === 0 &&
+        subscription === current) empty(info.name);
   }
 
   // Made again (one making at a time); a failed making is tried again while the consumer is in
@@ -164,40 +171,114 @@ function orderedConsumer(filter, from, take) {
 let isConnected = false;
 const queue = [];
 let wake = null;
-// The room read, its consumer, the highest stream sequence taken (a consumer made again may
-// deliver some twice) and the highest of the log subject's, and when a message last came.
+// The room read: its past through an ordered consumer, then live through the stream's
+// republished copies (kuoppala.live.ROOM.log / .hash, a plain subscription: no consumer on the
+// broker). Each copy names its stream sequence and the previous one of its subject; a copy
+// whose previous is not the last taken means something was missed (a reconnect, a fail-over),
+// and the room is read from the stream again from there. Without the copies (a stream made
+// before them) the consumer reads on live. The highest sequence taken of each subject (what
+// a consumer made again delivers twice is dropped), and when a message last came.
 let followed = '';
+let live = false;
+let liveSubscription = null;
 let consumer = null;
-let lastSeq = 0;
+let generation = 0;
+let catchingUp = false;
+let waiting = [];  // live copies that came while a consumer reads
 let lastLogSeq = 0;
+let lastHashSeq = 0;
 let lastHeard = performance.now();
 let lastCheck = lastHeard;
 
-// An ordered consumer of the room from stream sequence `from` on, in place of the last one.
-async function subscribe(from) {
+function republishesLive(config) {
+  const republish = config && config.republish;
+  return !!republish && republish.src === 'kuoppala.room.>' &&
+    republish.dest === 'kuoppala.live.>' && !republish.headers_only;
+}
+
+function takeMessage(onLog, seq, data) {
+  if (seq <= (onLog ? lastLogSeq : lastHashSeq)) return;  // had it already
+  if (onLog) lastLogSeq = seq;
+  else lastHashSeq = seq;
+  lastHeard = performance.now();
+  queue.push({ data, seq, onLog });
+  arrived();
+}
+
+function offer(copy) {
+  if (catchingUp) { waiting.push(copy); return; }
+  const last = copy.onLog ? lastLogSeq : lastHashSeq;
+  if (copy.seq <= last) return;
+  if (copy.previous !== last) {
+    // The consumer that read this gap delivered the stream's own message of this sequence:
+    // a copy that still does not fit is not one.
+    if (copy.covered) return;
+    waiting.push(copy);
+    readFrom(last + 1);
+    return;
+  }
+  takeMessage(copy.onLog, copy.seq, copy.data);
+}
+
+// The consumer has read all there was: it goes, and the live copies are taken from here on.
+function caughtUp(mine, name) {
+  if (!live || mine !== generation || !catchingUp) return;  // the consumer reads on live
+  catchingUp = false;
+  if (consumer) consumer.stop();
+  consumer = null;
+  // Removed at once: a consumer left for the broker to drop later costs it a search at every
+  // message of the stream until then.
+  if (name) api('CONSUMER.DELETE.' + stream + '.' + name).catch(() => {});
+  const copies = waiting;
+  waiting = [];
+  for (const copy of copies) offer(copy);
+}
+
+function followLive() {
+  const log = 'kuoppala.live.' + followed + '.log';
+  liveSubscription = connection.subscribe('kuoppala.live.' + followed + '.>', {
+    callback: (error, message) => {
+      if (error) return;
+      const seq = Number(message.headers?.get('Nats-Sequence'));
+      const previous = Number(message.headers?.get('Nats-Last-Sequence'));
+      if (!seq || Number.isNaN(previous)) return;  // not the stream's copy
+      offer({ seq, previous, onLog: message.subject === log, data: message.data });
+    },
+  });
+}
+
+// Reads the room from stream sequence `from` on through an ordered consumer, in place of the
+// last one; the live copies wait meanwhile.
+async function readFrom(from) {
+  const mine = ++generation;
+  catchingUp = true;
+  for (const copy of waiting) copy.covered = copy.seq >= from;
   if (consumer) {
     consumer.stop();
     consumer = null;
   }
+  if (live && !liveSubscription) {
+    followLive();
+    try { await connection.flush(); } catch (error) { return failed(error); }
+  }
   const log = 'kuoppala.room.' + followed + '.log';
   const take = (message) => {
-    if (message.seq <= lastSeq) return;  // had it already
-    lastSeq = message.seq;
-    const onLog = message.subject === log;
-    if (onLog) lastLogSeq = message.seq;
-    lastHeard = performance.now();
-    queue.push({ data: message.data, seq: message.seq, onLog });
-    arrived();
+    if (mine !== generation || !catchingUp) return;
+    takeMessage(message.subject === log, message.seq, message.data);
+    if (message.pending === 0) caughtUp(mine, message.name);
   };
+  const empty = (name) => caughtUp(mine, name);
   // The first consumer after a change of the stream's leader may time out once: try again.
   for (let attempt = 0; attempt < 3; ++attempt) {
-    const made = orderedConsumer('kuoppala.room.' + followed + '.>', from, take);
+    const made = orderedConsumer('kuoppala.room.' + followed + '.>', from, take, empty);
+    if (mine === generation) consumer = made;
     try {
       await made.made;
-      consumer = made;
+      if (mine !== generation) made.stop();  // a newer read took over
       return true;
     } catch (error) {
       made.stop();
+      if (consumer === made) consumer = null;
       failed(error);
     }
   }
@@ -244,14 +325,23 @@ const broker = {
   // The rooms' stream, made by the first client that finds it missing, with the program's
   // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node.
   async ensureStream(limits) {
+    // Every stored message again on the live subjects, where readers follow rooms live.
+    const republish = { src: 'kuoppala.room.>', dest: 'kuoppala.live.>' };
     try {
-      await api('STREAM.INFO.' + stream);
+      const info = await api('STREAM.INFO.' + stream);
+      // A stream made before the live subjects: add them where the broker lets this client
+      // change the stream; otherwise its rooms are read through consumers.
+      if (!republishesLive(info.config)) {
+        try {
+          await api('STREAM.UPDATE.' + stream, { ...info.config, republish });
+        } catch (error) { /* refused: consumers it is */ }
+      }
       return true;
     } catch (error) { /* missing: made below */ }
     const config = {
       name: stream, subjects: ['kuoppala.room.>'], storage: 'file',
       max_msg_size: limits.maxBytes, max_msgs_per_subject: limits.maxPerSubject,
-      max_age: nanos(limits.maxAgeS * 1000), discard: 'old',
+      max_age: nanos(limits.maxAgeS * 1000), discard: 'old', republish,
     };
     for (const replicas of [3, 1]) {
       try {
@@ -270,7 +360,12 @@ const broker = {
   // Reads the room from its first record on, in the stream's order, into the queue.
   async follow(room) {
     followed = room;
-    return subscribe(1);
+    try {
+      live = republishesLive((await api('STREAM.INFO.' + stream)).config);
+    } catch (error) {
+      live = false;
+    }
+    return readFrom(1);
   },
 
   // While the program waits: when nothing has come for a while although the stream holds more
@@ -284,16 +379,16 @@ const broker = {
     lastCheck = performance.now();
     const taken = lastLogSeq;
     const last = await broker.lastLogSeq(followed);
-    if (last > taken) await subscribe(lastSeq + 1);
+    if (last > taken) await readFrom(taken + 1);
   },
 
   // Reads the room again from stream sequence `seq` on: what came since is dropped and comes
   // again.
   async readAgainFrom(seq) {
     queue.length = 0;
-    lastSeq = seq - 1;
     lastLogSeq = Math.min(lastLogSeq, seq - 1);
-    return subscribe(seq);
+    lastHashSeq = Math.min(lastHashSeq, seq - 1);
+    return readFrom(seq);
   },
 
   nextLength() { return queue.length ? queue[0].data.length : -1; },

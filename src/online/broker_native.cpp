@@ -1,15 +1,17 @@
-// The broker's client on libnats: an ordered push consumer reads the room in the stream's order
-// (it recreates itself after a gap or a reconnect), and its callback hands each message to the
-// game's thread through a queue.
+// The broker's client on libnats: the room is read by a RoomReader (the past through an ordered
+// consumer, then live through the stream's republished copies), whose callback hands each
+// message to the game's thread through a queue.
 #include "online/broker.h"
 
 #include <nats/nats.h>
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "online/record.h"
+#include "online/room_reader_native.h"
 
 namespace kuoppala::online {
 
@@ -17,27 +19,19 @@ struct Broker::Parts {
     natsOptions* options = nullptr;
     natsConnection* connection = nullptr;
     jsCtx* js = nullptr;
-    natsSubscription* subscription = nullptr;
+    std::unique_ptr<RoomReader> reader;
     std::string room;
 
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Incoming> queue;
-    // The highest stream sequence taken (a consumer made again may deliver some twice), and
-    // the highest of the log subject's.
-    std::uint64_t last_seq = 0;
-    std::uint64_t last_log_seq = 0;
+    std::atomic<bool> tending{false};  // the reader has work for the game's thread
     std::chrono::steady_clock::time_point last_heard = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point last_check = last_heard;
 
-    bool subscribe(std::uint64_t from_seq);
-
     // Also when the connection fails half-made (the constructor throws).
     ~Parts() {
-        if (subscription != nullptr) {
-            natsSubscription_Unsubscribe(subscription);
-            natsSubscription_Destroy(subscription);
-        }
+        reader.reset();
         if (js != nullptr) jsCtx_Destroy(js);
         if (connection != nullptr) {
             natsConnection_Close(connection);
@@ -48,30 +42,6 @@ struct Broker::Parts {
 };
 
 namespace {
-
-void on_message(natsConnection*, natsSubscription*, natsMsg* message, void* closure) {
-    auto& parts = *static_cast<Broker::Parts*>(closure);
-    Incoming incoming;
-    jsMsgMetaData* meta = nullptr;
-    if (natsMsg_GetMetaData(&meta, message) == NATS_OK) {
-        incoming.stream_seq = meta->Sequence.Stream;
-        jsMsgMetaData_Destroy(meta);
-    }
-    const char* subject = natsMsg_GetSubject(message);
-    const std::string log = log_subject(parts.room);
-    incoming.on_log = subject != nullptr && log == subject;
-    incoming.data.assign(natsMsg_GetData(message), std::size_t(natsMsg_GetDataLength(message)));
-    natsMsg_Destroy(message);
-    {
-        const std::lock_guard lock(parts.mutex);
-        if (incoming.stream_seq <= parts.last_seq) return;  // had it already
-        parts.last_seq = incoming.stream_seq;
-        if (incoming.on_log) parts.last_log_seq = incoming.stream_seq;
-        parts.last_heard = std::chrono::steady_clock::now();
-        parts.queue.push_back(std::move(incoming));
-    }
-    parts.arrived.notify_one();
-}
 
 std::string status_text(natsStatus status) {
     return natsStatus_GetText(status);
@@ -123,6 +93,12 @@ void Broker::ensure_stream() {
     config.MaxMsgsPerSubject = max_records_per_subject;
     config.MaxAge = max_room_age_s * 1'000'000'000LL;
     config.Discard = js_DiscardOld;
+    // Every stored message again on the live subjects, where readers follow rooms live.
+    jsRePublish republish;
+    jsRePublish_Init(&republish);
+    republish.Source = room_subjects;
+    republish.Destination = live_subjects;
+    config.RePublish = &republish;
     // Kept on three nodes where the broker is a cluster; a single node keeps one copy. A
     // cluster that is still choosing its leader answers late: ask again.
     config.Replicas = 3;
@@ -131,6 +107,15 @@ void Broker::ensure_stream() {
         jsStreamInfo* info = nullptr;
         jsErrCode error = jsErrCode(0);
         if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
+            // A stream made before the live subjects: add them where the broker lets this
+            // client change the stream; otherwise its rooms are read through consumers.
+            if (!republishes_live(info->Config)) {
+                info->Config->RePublish = &republish;
+                jsStreamInfo* updated = nullptr;
+                if (js_UpdateStream(&updated, p.js, info->Config, nullptr, nullptr) == NATS_OK)
+                    jsStreamInfo_Destroy(updated);
+                info->Config->RePublish = nullptr;
+            }
             jsStreamInfo_Destroy(info);
             return;
         }
@@ -146,59 +131,47 @@ void Broker::ensure_stream() {
     throw std::runtime_error("huoneiden virtaa ei saada luotua (" + status_text(status) + ")");
 }
 
-bool Broker::Parts::subscribe(std::uint64_t from_seq) {
-    if (subscription != nullptr) {
-        natsSubscription_Unsubscribe(subscription);
-        natsSubscription_Destroy(subscription);
-        subscription = nullptr;
-    }
-    jsSubOptions sub_options;
-    jsSubOptions_Init(&sub_options);
-    sub_options.Stream = room_stream;
-    sub_options.Ordered = true;
-    sub_options.Config.DeliverPolicy = from_seq <= 1 ? js_DeliverAll : js_DeliverByStartSequence;
-    sub_options.Config.OptStartSeq = from_seq <= 1 ? 0 : from_seq;
-    const std::string subject = "kuoppala.room." + room + ".>";
-    natsStatus status = NATS_ERR;
-    // The first consumer after a change of the stream's leader may time out once: try again.
-    for (int attempt = 0; attempt < 3 && status != NATS_OK; ++attempt) {
-        jsErrCode error = jsErrCode(0);
-        status = js_Subscribe(&subscription, js, subject.c_str(), on_message, this, nullptr,
-                              &sub_options, &error);
-    }
-    return status == NATS_OK;
-}
-
 void Broker::follow(const std::string& room) {
     Parts& p = *parts_;
     p.room = room;
-    if (!p.subscribe(1)) throw std::runtime_error("huonetta ei voi lukea");
+    p.reader = std::make_unique<RoomReader>(
+        p.connection, p.js, room, stream_republishes(p.js),
+        [&p](Incoming incoming) {
+            {
+                const std::lock_guard lock(p.mutex);
+                p.last_heard = std::chrono::steady_clock::now();
+                p.queue.push_back(std::move(incoming));
+            }
+            p.arrived.notify_one();
+        },
+        [&p] {
+            p.tending = true;
+            p.arrived.notify_one();
+        });
+    if (!p.reader->read_from(1)) throw std::runtime_error("huonetta ei voi lukea");
 }
 
 void Broker::keep_following() {
     Parts& p = *parts_;
+    if (p.reader == nullptr) return;
+    if (p.tending.exchange(false)) p.reader->tend();
     const auto now = std::chrono::steady_clock::now();
-    std::uint64_t taken = 0;
     {
         const std::lock_guard lock(p.mutex);
         if (now - p.last_heard < std::chrono::seconds(2) ||
             now - p.last_check < std::chrono::seconds(2))
             return;
         p.last_check = now;
-        taken = p.last_log_seq;
     }
-    // A quiet room, or a consumer lost with a node of a cluster: the stream says which.
+    const std::uint64_t taken = p.reader->last_log_seq();
+    // A quiet room, or messages lost with a node of a cluster or a reconnect (a live copy that
+    // would show the gap has not come): the stream says which.
     try {
         if (last_log_seq(p.room) <= taken) return;
     } catch (const std::runtime_error&) {
         return;  // the broker is away; libnats reconnects
     }
-    std::uint64_t from = 0;
-    {
-        const std::lock_guard lock(p.mutex);
-        from = p.last_seq + 1;
-    }
-    p.subscribe(from);
+    p.reader->read_from(taken + 1);
 }
 
 void Broker::read_again_from(std::uint64_t seq) {
@@ -206,19 +179,25 @@ void Broker::read_again_from(std::uint64_t seq) {
     {
         const std::lock_guard lock(p.mutex);
         p.queue.clear();
-        p.last_seq = seq - 1;
-        p.last_log_seq = std::min(p.last_log_seq, seq - 1);
     }
-    p.subscribe(seq);
+    p.reader->forget_from(seq);
+    p.reader->read_from(seq);
 }
 
 std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {
     Parts& p = *parts_;
-    std::unique_lock lock(p.mutex);
-    if (!p.arrived.wait_for(lock, timeout, [&] { return !p.queue.empty(); })) return std::nullopt;
-    Incoming incoming = std::move(p.queue.front());
-    p.queue.pop_front();
-    return incoming;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (p.tending.exchange(false) && p.reader != nullptr) p.reader->tend();
+        std::unique_lock lock(p.mutex);
+        if (!p.arrived.wait_until(lock, until,
+                                  [&] { return !p.queue.empty() || p.tending.load(); }))
+            return std::nullopt;
+        if (p.queue.empty()) continue;  // the reader's work first
+        Incoming incoming = std::move(p.queue.front());
+        p.queue.pop_front();
+        return incoming;
+    }
 }
 
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,

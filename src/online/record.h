@@ -5,6 +5,8 @@
 // Subjects, all in one stream (room_stream):
 //   kuoppala.room.<room>.log   the room's one ordered log: start, file, join, in, mark, hand
 //   kuoppala.room.<room>.hash  end-of-hole state hashes (outside the order)
+// The stream republishes every message it stores to kuoppala.live.<room>.log / .hash (plain
+// subjects, no consumer), where readers that have read the past follow the room live.
 // A record is BODY, one space, then SIG: the Ed25519 signature of BODY's exact bytes in
 // base64url without padding. BODY is tokens separated by one space:
 //   kuoppala1 KIND ROOM SEAT N T FIELD...
@@ -37,6 +39,7 @@ namespace kuoppala::online {
 inline constexpr const char* protocol_tag = "kuoppala1";
 inline constexpr const char* room_stream = "KUOPPALA_ROOMS";
 inline constexpr const char* room_subjects = "kuoppala.room.>";
+inline constexpr const char* live_subjects = "kuoppala.live.>";
 
 using PublicKey = std::array<unsigned char, 32>;
 using SecretKey = std::array<unsigned char, 64>;

@@ -3,6 +3,7 @@
 // client must end with the same statistics file and the same final screen, whatever else is
 // published to the broker, whenever a spectator comes, and across a restart of the broker.
 #include <gtest/gtest.h>
+#include <nats/nats.h>
 
 #include <chrono>
 #include <thread>
@@ -489,4 +490,63 @@ TEST(OnlinePlay, a_seat_that_left_mid_game_rejoins_by_its_link_and_ends_identica
     const std::string statistics = statistics_of(game.creator_dir, links.room, "paikka-1");
     expect_statistics(statistics);
     EXPECT_EQ(statistics_of(game.seat2_dir, links.room, "paikka-2"), statistics);
+}
+
+// A reader follows a room live; its network drops while a record is written, and it comes back
+// before the next. The next live copy shows the gap, and the missed record is read again from
+// the stream (keep_following is never called here: only that check can find it). A forged copy
+// on the live subject claiming a record the stream does not have changes nothing.
+TEST(OnlineBroker, a_record_missed_on_the_live_subject_is_read_again_from_the_stream) {
+    e2e::TempDir dir;
+    NatsServer server(dir / "nats");
+    Relay relay(server.port());
+    Broker writer(server.url());
+    writer.ensure_stream();
+    const std::string room = random_room_id();
+    std::uint64_t seq = 0;
+    auto write = [&](const std::string& text) {
+        ASSERT_EQ(writer.publish_log(room, text, seq, seq), PublishResult::ok) << text;
+    };
+    Broker reader(relay.url());
+    std::vector<std::string> read;
+    auto read_until = [&](std::size_t count, double timeout_s = 10) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+        while (read.size() < count && std::chrono::steady_clock::now() < deadline) {
+            if (std::optional<Incoming> incoming = reader.next(std::chrono::milliseconds(20)))
+                read.push_back(incoming->data);
+        }
+        return read;
+    };
+    using Texts = std::vector<std::string>;
+
+    write("1");
+    write("2");
+    reader.follow(room);
+    EXPECT_EQ(read_until(2), (Texts{"1", "2"}));  // the past
+    write("3");
+    EXPECT_EQ(read_until(3), (Texts{"1", "2", "3"}));  // live
+
+    relay.cut();
+    while (reader.connected()) reader.next(std::chrono::milliseconds(20));
+    write("4");
+    relay.mend();
+    while (!reader.connected()) reader.next(std::chrono::milliseconds(20));
+    write("5");
+    EXPECT_EQ(read_until(5), (Texts{"1", "2", "3", "4", "5"}));
+
+    natsConnection* forger = nullptr;
+    ASSERT_EQ(natsConnection_ConnectTo(&forger, server.url().c_str()), NATS_OK);
+    natsMsg* copy = nullptr;
+    const std::string live = "kuoppala.live." + room + ".log";
+    natsMsg_Create(&copy, live.c_str(), nullptr, "forged", 6);
+    natsMsgHeader_Set(copy, "Nats-Sequence", std::to_string(seq + 10).c_str());
+    natsMsgHeader_Set(copy, "Nats-Last-Sequence", std::to_string(seq + 9).c_str());
+    natsConnection_PublishMsg(forger, copy);
+    natsMsg_Destroy(copy);
+    natsConnection_Flush(forger);
+    natsConnection_Destroy(forger);
+    read_until(6, 1);  // a while for the forged copy to pass
+    write("6");
+    EXPECT_EQ(read_until(6), (Texts{"1", "2", "3", "4", "5", "6"}));
 }

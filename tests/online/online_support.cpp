@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -132,6 +133,85 @@ void NatsServer::stop() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+Relay::Relay(int target_port) : target_port_(target_port) {
+    port_ = reserve_port(18780);
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const sockaddr_in address = loopback(port_);
+    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0)
+        throw std::runtime_error("the relay cannot listen");
+    thread_ = std::thread([this] { run(); });
+}
+
+Relay::~Relay() {
+    stopping_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+void Relay::cut() {
+    cut_ = true;
+}
+
+void Relay::mend() {
+    cut_ = false;
+}
+
+// One thread: accepts links (closing them at once while cut), and copies bytes both ways.
+void Relay::run() {
+    std::vector<std::pair<int, int>> links;  // client, server
+    auto close_all = [&] {
+        for (const auto& [client, server] : links) {
+            ::close(client);
+            ::close(server);
+        }
+        links.clear();
+    };
+    while (!stopping_) {
+        if (cut_) close_all();
+        std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+        for (const auto& [client, server] : links) {
+            fds.push_back({client, POLLIN, 0});
+            fds.push_back({server, POLLIN, 0});
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0) continue;
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            const sockaddr_in address = loopback(target_port_);
+            if (cut_ || ::connect(server, reinterpret_cast<const sockaddr*>(&address),
+                                  sizeof address) != 0) {
+                ::close(client);
+                ::close(server);
+            } else {
+                links.emplace_back(client, server);
+            }
+        }
+        bool broken = false;
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const auto& [client, server] = links[(i - 1) / 2];
+            const int from = fds[i].fd, to = from == client ? server : client;
+            char buffer[65536];
+            ssize_t got = ::read(from, buffer, sizeof buffer);
+            if (got <= 0) broken = true;
+            for (const char* at = buffer; got > 0;) {
+                const ssize_t put = ::write(to, at, std::size_t(got));
+                if (put <= 0) {
+                    broken = true;
+                    break;
+                }
+                at += put;
+                got -= put;
+            }
+        }
+        if (broken) close_all();  // one client at a time in the tests: a broken link ends all
+    }
+    close_all();
 }
 
 NatsCluster::NatsCluster(const fs::path& directory) {

@@ -4,9 +4,11 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace online_test {
@@ -21,6 +23,7 @@ public:
     void start();  // on the same port and store as before
     void stop();
     std::string url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
 
 private:
     std::filesystem::path directory_;
@@ -42,6 +45,29 @@ public:
 private:
     std::map<std::string, pid_t> pids_;
     std::vector<int> ports_;
+};
+
+// A TCP relay to a local port, for a client whose network the test breaks: cut() closes every
+// link and refuses new ones until mend().
+class Relay {
+public:
+    explicit Relay(int target_port);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    std::string url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
+    void cut();
+    void mend();
+
+private:
+    void run();
+
+    int target_port_;
+    int port_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> cut_{false}, stopping_{false};
+    std::thread thread_;
 };
 
 // A program running in its own directory, its output in files.
