@@ -12,8 +12,10 @@ sequence, a room read from its first record in the stream's order and live, read
 sequence, a room larger than the broker sends unasked (its flow control answered), and the
 ordered consumer made again after the broker was stopped and started again."""
 
+import json
 import os
 import shutil
+import socket
 import sys
 import tempfile
 import time
@@ -62,6 +64,21 @@ PAGE = """<!doctype html>
                                 (b) => b.toString(16).padStart(2, '0')).join('');
 </script>
 """
+
+
+def stream_info(port):
+    """The rooms' stream's info, asked of the broker in NATS's own text protocol."""
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+        reader = s.makefile("rb")
+        reader.readline()  # INFO
+        s.sendall(b'CONNECT {"verbose":false}\r\nSUB _INBOX.probe 1\r\n'
+                  b"PUB $JS.API.STREAM.INFO.KUOPPALA_ROOMS _INBOX.probe 0\r\n\r\n")
+        while True:
+            line = reader.readline().decode()
+            if line.startswith("MSG"):
+                return json.loads(reader.read(int(line.split()[-1]) + 2))
+            if line.startswith("PING"):
+                s.sendall(b"PONG\r\n")
 
 
 class OnlineClient(unittest.TestCase):
@@ -139,6 +156,14 @@ class OnlineClient(unittest.TestCase):
         self.assertTrue(result["readAgain"])
         self.assertEqual([m["text"] for m in result["again"]], ["toinen", "tiiviste", "kolmas"])
         self.assertTrue(result["connected"])
+        # Caught up, the reader follows the stream's live copies: no consumer stays behind.
+        info = stream_info(self.served.port + 1)
+        self.assertEqual(info["config"].get("republish", {}).get("dest"), "kuoppala.live.>")
+        deadline = time.monotonic() + 5
+        while info["state"]["consumer_count"] and time.monotonic() < deadline:
+            time.sleep(0.1)
+            info = stream_info(self.served.port + 1)
+        self.assertEqual(info["state"]["consumer_count"], 0)
 
     def test_a_room_larger_than_the_broker_sends_unasked_is_read_whole(self):
         # 60 records of 100 KB: the consumer's flow control asks for answers on the way.
