@@ -25,7 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 from browser import Browser, ServedSite  # noqa: E402
-from web_test import differing_pixels, upload  # noqa: E402
+from web_test import differing_pixels, read_indexed_png, upload  # noqa: E402
 
 SITE = None
 BUILD = None
@@ -108,6 +108,17 @@ def statistics_offered(browser):
     })()""").encode("latin-1")
 
 
+def settled_picture(browser):
+    """The page's picture once it stays the same for a moment (a ball at rest)."""
+    picture = browser.canvas_rgb()
+    for _ in range(30):
+        browser.pump(0.3)
+        previous, picture = picture, browser.canvas_rgb()
+        if picture == previous:
+            return picture
+    raise TimeoutError("the picture keeps changing")
+
+
 def click_canvas(browser, x, y):
     """A left click on the picture's pixel (x, y), the picture shown at scale 1."""
     left, top = browser.evaluate(
@@ -172,15 +183,33 @@ class OnlineInThePage(unittest.TestCase):
         return links
 
     def native_spectator(self, link):
+        """kuoppaverkko watching headless, in its own folder; native_picture() shows its
+        screen."""
         where = os.path.join(self.work, "native")
         os.makedirs(where)
         env = dict(os.environ, KUOPPALA_DEVICE="headless", KUOPPALA_VERKKO=self.served.broker,
-                   KUOPPALA_INPUT=os.devnull)
+                   KUOPPALA_INPUT=os.devnull,
+                   KUOPPALA_SIGNAL_SHOT=os.path.join(where, "shot.png"))
         process = subprocess.Popen([os.path.join(BUILD, "dist", "kuoppaverkko"), "--liity", link],
                                    cwd=where, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
         return process, where
+
+    def native_picture(self, process, where):
+        """The native spectator's screen as it is now: the shot it writes when signalled."""
+        shot = os.path.join(where, "shot.png")
+        if os.path.exists(shot):
+            os.remove(shot)
+        process.send_signal(signal.SIGUSR1)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if os.path.exists(shot):
+                with open(shot, "rb") as f:
+                    if f.read().endswith(b"IEND\xaeB`\x82"):  # written to its end
+                        return read_indexed_png(shot)
+            time.sleep(0.05)
+        raise TimeoutError("no shot from the native spectator")
 
     def test_the_game_goes_on_after_the_broker_stops_and_starts_again(self):
         # A broker of this test's own, stopped while seat 1 aims and started again.
@@ -257,7 +286,14 @@ class OnlineInThePage(unittest.TestCase):
         for _ in range(4):
             one.type("s")
         one.enter()
-        one.pump(0.5)
+        # Once the ball has stopped, the course is the same picture, pixel for pixel, in seat
+        # 1's page, in the spectator's page and in the native spectator. (Seat 2's page shows
+        # its own mouse pointer over it. The game's last screen, the statistics, is the
+        # character screen, which a page shows in nine-pixel cells smoothed to its canvas: it
+        # is compared as text below.)
+        course = settled_picture(one)
+        for picture in (late.canvas_rgb(), self.native_picture(spectator, native_dir)):
+            self.assertIsNone(differing_pixels(course, picture))
         for _ in range(4):
             one.type("w")
         one.enter()
