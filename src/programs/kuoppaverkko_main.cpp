@@ -133,8 +133,9 @@ int run(int argc, char** argv) {
             return path;
         };
     }
-    if (const char* after = std::getenv("KUOPPALA_HAND_OVER_S"))
-        options.hand_over_after_s = std::atof(after);
+    if (const std::optional<double> after =
+            read_hand_over_s(environment("KUOPPALA_HAND_OVER_S", "")))
+        options.hand_over_after_s = *after;
     options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
         if (!settings.input.empty()) options.local_input = load_local_script(settings.input);
