@@ -136,12 +136,13 @@ void NatsServer::stop() {
 
 NatsCluster::NatsCluster(const fs::path& directory) {
     fs::create_directories(directory);
-    std::vector<int> routes;
+    std::vector<int> routes, websockets;
     int next = 18760;
     for (int i = 0; i < 3; ++i) {
         ports_.push_back(reserve_port(next));
         routes.push_back(reserve_port(ports_.back() + 1));
-        next = routes.back() + 1;
+        websockets.push_back(reserve_port(routes.back() + 1));
+        next = websockets.back() + 1;
     }
     const fs::path config = fs::path(PROJECT_SOURCE_DIR) / "packaging/nats/cluster-node.conf";
     for (int i = 0; i < 3; ++i) {
@@ -150,6 +151,7 @@ NatsCluster::NatsCluster(const fs::path& directory) {
             {"KUOPPALA_NODE_NAME", name},
             {"KUOPPALA_NODE_PORT", std::to_string(ports_[i])},
             {"KUOPPALA_ROUTE_PORT", std::to_string(routes[i])},
+            {"KUOPPALA_NODE_WS_PORT", std::to_string(websockets[i])},
             {"KUOPPALA_NODE_STORE", (directory / name).string()},
         };
         for (int r = 0; r < 3; ++r)
