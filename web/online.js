@@ -8,6 +8,9 @@ import { connect, consumerOpts, DiscardPolicy, nanos, StorageType } from 'nats.w
 const stream = 'KUOPPALA_ROOMS';
 const wrongLastSequence = 10071;
 const noMessageFound = 10037;
+const noPeers = 10005;
+const insufficientResources = 10023;
+const replicasNotSupported = 10074;
 
 // ---- the broker
 
@@ -102,7 +105,10 @@ const broker = {
   },
 
   // The rooms' stream, made by the first client that finds it missing, with the program's
-  // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node.
+  // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node. A
+  // cluster still gathering its nodes has no room for three copies yet: ask again for a while,
+  // for a stream made with one copy would stay so and be lost with its node. Only a cluster
+  // that stays smaller than three nodes gets one copy.
   async ensureStream(limits) {
     try {
       await manager.streams.info(stream);
@@ -113,11 +119,24 @@ const broker = {
       max_msg_size: limits.maxBytes, max_msgs_per_subject: limits.maxPerSubject,
       max_age: nanos(limits.maxAgeS * 1000), discard: DiscardPolicy.Old,
     };
-    for (const replicas of [3, 1]) {
+    const gathering = performance.now() + 10000;
+    let replicas = 3;
+    for (let attempt = 0; attempt < 100; ++attempt) {
       try {
         await manager.streams.add({ ...config, num_replicas: replicas });
         return true;
-      } catch (error) { broker.lastError = error.message; }
+      } catch (error) {
+        broker.lastError = error.message;
+        const code = error?.api_error?.err_code;
+        if (code === replicasNotSupported) {
+          replicas = 1;  // a single node
+        } else if (code === noPeers || code === insufficientResources) {
+          if (performance.now() > gathering) replicas = 1;
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        } else {
+          break;
+        }
+      }
     }
     try {
       await manager.streams.info(stream);  // another client made it meanwhile
