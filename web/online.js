@@ -209,6 +209,8 @@ const broker = {
   },
 
   connected() { return isConnected; },
+  // The name of the broker's node the page is connected to, for whoever watches the page.
+  server() { return connection?.info?.server_name || ''; },
 
   // The stream sequence of the room's last log record; 0 for none, -1 on failure.
   async lastLogSeq(room) {
