@@ -265,6 +265,40 @@ class OnlineInThePage(unittest.TestCase):
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
         return process, where
 
+    def ends_alike(self, pages, spectator, native_dir, links):
+        """The end of the two-hole game: each page holds the last screen (the statistics) until
+        its player presses a key. The native spectator ends by itself, every page with status
+        0 and no mismatch said; all keep the same tilasto.dat (the game's two lines), the pages
+        show the same picture, and each prints the screen the native spectator prints. Returns
+        that picture, the screen's lines and the statistics."""
+        out, err = spectator.communicate(timeout=60)
+        self.assertEqual(spectator.returncode, 0, err)
+        pictures = []
+        for page in pages:
+            page.pump(1.0)
+            pictures.append(page.canvas_rgb())
+            page.enter()
+            page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
+        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
+                               "tilasto.dat"), "rb") as f:
+            native_statistics = f.read()
+        statistics = []
+        for page in pages:
+            self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
+            self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
+                                           ".includes('EROTUS')"), False)
+            statistics.append(statistics_offered(page))
+        self.assertEqual(statistics, [native_statistics] * len(pages))
+        lines = native_statistics.decode("latin-1").split("\n")
+        self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
+        for picture in pictures[1:]:
+            self.assertIsNone(differing_pixels(pictures[0], picture))
+        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
+        self.assertIn("Toinen", out.decode("utf-8"))
+        for page in pages:
+            self.assertEqual(page.console[-len(native_screen):], native_screen)
+        return pictures[0], native_screen, native_statistics
+
     def native_picture(self, process, where):
         """The native spectator's screen as it is now: the shot it writes when signalled."""
         shot = os.path.join(where, "shot.png")
@@ -384,26 +418,7 @@ class OnlineInThePage(unittest.TestCase):
         one.type("Toinen")
         one.enter()
 
-        out, err = spectator.communicate(timeout=60)
-        self.assertEqual(spectator.returncode, 0, err)
-        pictures = []
-        for page in (one, watcher):
-            page.pump(1.0)
-            pictures.append(page.canvas_rgb())
-            page.enter()
-            page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
-            self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
-        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
-                               "tilasto.dat"), "rb") as f:
-            native_statistics = f.read()
-        self.assertEqual([statistics_offered(page) for page in (one, watcher)],
-                         [native_statistics] * 2)
-        lines = native_statistics.decode("latin-1").split("\n")
-        self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
-        self.assertIsNone(differing_pixels(pictures[0], pictures[1]))
-        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
-        for page in (one, watcher):
-            self.assertEqual(page.console[-len(native_screen):], native_screen)
+        self.ends_alike((one, watcher), spectator, native_dir, links)
 
     def test_two_pages_and_a_native_spectator_play_a_game_and_end_identical(self):
         one, two = self.browser(), self.browser()
@@ -476,43 +491,16 @@ class OnlineInThePage(unittest.TestCase):
         two.type("Toinen")
         two.enter()
 
-        # Each page holds the last screen (the statistics) until its player presses a key.
-        out, err = spectator.communicate(timeout=60)
-        self.assertEqual(spectator.returncode, 0, err)
-        pictures = []
-        for page in (one, two, late):
-            page.pump(1.0)
-            pictures.append(page.canvas_rgb())
-            page.enter()
-            page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
-        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
-                               "tilasto.dat"), "rb") as f:
-            native_statistics = f.read()
-        statistics = []
-        for page in (one, two, late):
-            self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
-            self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
-                                           ".includes('EROTUS')"), False)
-            statistics.append(statistics_offered(page))
-        self.assertEqual(statistics, [native_statistics] * 3)
-        lines = native_statistics.decode("latin-1").split("\n")
-        self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
-        # The same last picture: the pages' pixels alike, and the screen the native spectator
-        # ends with the one both pages print at their end.
-        self.assertIsNone(differing_pixels(pictures[0], pictures[1]))
-        self.assertIsNone(differing_pixels(pictures[0], pictures[2]))
-        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
-        self.assertIn("Toinen", out.decode("utf-8"))
-        for page in (one, two, late):
-            self.assertEqual(page.console[-len(native_screen):], native_screen)
+        picture, native_screen, native_statistics = self.ends_alike(
+            (one, two, late), spectator, native_dir, links)
 
         # The spectators' link of the finished room replays the game to the same end.
         one.open(links[0].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
         one.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
         deadline = time.monotonic() + 30
-        while one.canvas_rgb() != pictures[0] and time.monotonic() < deadline:
+        while one.canvas_rgb() != picture and time.monotonic() < deadline:
             one.pump(0.5)
-        self.assertIsNone(differing_pixels(one.canvas_rgb(), pictures[0]))
+        self.assertIsNone(differing_pixels(one.canvas_rgb(), picture))
         one.enter()
         one.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the replay's end")
         self.assertEqual(one.console[-len(native_screen):], native_screen)
