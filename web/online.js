@@ -15,6 +15,9 @@ const stream = 'KUOPPALA_ROOMS';
 const wrongLastSequence = 10071;
 const noMessageFound = 10037;
 const streamNotFound = 10059;
+const noPeers = 10005;
+const insufficientResources = 10023;
+const replicasNotSupported = 10074;
 // An API request's answer is awaited this long, as nats.js's JetStream does.
 const apiTimeoutMs = 5000;
 // The ordered consumer's idle heartbeat; two missed, it is made again.
@@ -323,7 +326,10 @@ const broker = {
   },
 
   // The rooms' stream, made by the first client that finds it missing, with the program's
-  // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node.
+  // `limits`; kept on three nodes where the broker is a cluster, one copy on a single node. A
+  // cluster still gathering its nodes has no room for three copies yet: ask again for a while,
+  // for a stream made with one copy would stay so and be lost with its node. Only a cluster
+  // that stays smaller than three nodes gets one copy.
   async ensureStream(limits) {
     // Every stored message again on the live subjects, where readers follow rooms live.
     const republish = { src: 'kuoppala.room.>', dest: 'kuoppala.live.>' };
@@ -343,11 +349,24 @@ const broker = {
       max_msg_size: limits.maxBytes, max_msgs_per_subject: limits.maxPerSubject,
       max_age: nanos(limits.maxAgeS * 1000), discard: 'old', republish,
     };
-    for (const replicas of [3, 1]) {
+    const gathering = performance.now() + 10000;
+    let replicas = 3;
+    for (let attempt = 0; attempt < 100; ++attempt) {
       try {
         await api('STREAM.CREATE.' + stream, { ...config, num_replicas: replicas });
         return true;
-      } catch (error) { broker.lastError = error.message; }
+      } catch (error) {
+        broker.lastError = error.message;
+        const code = error?.api_error?.err_code;
+        if (code === replicasNotSupported) {
+          replicas = 1;  // a single node
+        } else if (code === noPeers || code === insufficientResources) {
+          if (performance.now() > gathering) replicas = 1;
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        } else {
+          break;
+        }
+      }
     }
     try {
       await api('STREAM.INFO.' + stream);  // another client made it meanwhile
@@ -424,6 +443,8 @@ const broker = {
   },
 
   connected() { return isConnected; },
+  // The name of the broker's node the page is connected to, for whoever watches the page.
+  server() { return connection?.info?.server_name || ''; },
 
   // The stream sequence of the room's last log record; 0 for none, -1 on failure.
   async lastLogSeq(room) {

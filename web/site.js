@@ -454,6 +454,10 @@
         location.host + location.pathname.replace(/\/[^/]*$/, '') + '/nats';
     if (roomId !== null) ENV.KUOPPALA_LINKKI = location.href;
     else ENV.KUOPPALA_UUSI_HUONE = newRoomSeats;
+    // A test's switch: seat 1 plays an absent seat's moment after these seconds, not two
+    // minutes. It stays with the page it was given to (never in the links).
+    const handOver = params.get('hand_over_s');
+    if (handOver !== null) ENV.KUOPPALA_HAND_OVER_S = handOver;
   }
 
   // ---- the program

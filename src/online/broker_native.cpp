@@ -6,8 +6,10 @@
 #include <nats/nats.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "online/record.h"
@@ -100,10 +102,14 @@ void Broker::ensure_stream() {
     republish.Destination = live_subjects;
     config.RePublish = &republish;
     // Kept on three nodes where the broker is a cluster; a single node keeps one copy. A
-    // cluster that is still choosing its leader answers late: ask again.
+    // cluster that is still gathering its nodes has no room for three copies yet, and one
+    // still choosing its leader answers late: ask again for a while, for a stream made with
+    // one copy would stay so and be lost with its node. Only a cluster that stays smaller
+    // than three nodes gets one copy.
     config.Replicas = 3;
     natsStatus status = NATS_ERR;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    const auto gathering = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int attempt = 0; attempt < 100; ++attempt) {
         jsStreamInfo* info = nullptr;
         jsErrCode error = jsErrCode(0);
         if (js_GetStreamInfo(&info, p.js, room_stream, nullptr, &error) == NATS_OK) {
@@ -124,9 +130,15 @@ void Broker::ensure_stream() {
             jsStreamInfo_Destroy(info);
             return;
         }
-        if (error == JSStreamReplicasNotSupportedErr || error == JSClusterNoPeersErr ||
-            error == JSInsufficientResourcesErr)
-            config.Replicas = 1;
+        const bool late = std::chrono::steady_clock::now() > gathering;
+        if (error == JSStreamReplicasNotSupportedErr) {
+            config.Replicas = 1;  // a single node
+        } else if (error == JSClusterNoPeersErr || error == JSInsufficientResourcesErr) {
+            if (late) config.Replicas = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else if (late && attempt >= 5) {
+            break;
+        }
     }
     throw std::runtime_error("huoneiden virtaa ei saada luotua (" + status_text(status) + ")");
 }

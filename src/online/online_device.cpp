@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "backends/shots.h"
 #include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/pacing.h"
@@ -300,6 +301,10 @@ void OnlineDevice::pull_one(std::int64_t wanted_ns, Need need) {
     take_incoming(std::chrono::milliseconds(0));
     while (pending_.empty()) {
         live_ = true;
+        if (options_.shot_asked && frame_ != nullptr) {
+            if (const std::string path = options_.shot_asked(); !path.empty())
+                write_script_shot(*frame_, path);
+        }
         broker_.keep_following();
         owner_duties(wanted_ns, need);
         if (options_.view) pump_view();

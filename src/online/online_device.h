@@ -60,6 +60,9 @@ struct OnlineOptions {
     std::vector<LocalLine> local_input;  // headless seats: what this player does
     LocalTime start_time;
     std::string sound_log_path;
+    // Asked while the client waits for the log: where to write a shot of the screen as it is
+    // now, or empty (kuoppaverkko's tests ask for one with a signal).
+    std::function<std::string()> shot_asked;
     double hand_over_after_s = 120;  // seat 1 plays for a seat absent this long
     bool real_time = false;  // a headless seat's script in real time, as a window's player plays
     // Told when the room's status changes, and each message for the people (a lost

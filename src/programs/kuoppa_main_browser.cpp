@@ -2,7 +2,8 @@
 // (web/site.js) sets the settings that natively come from the environment: KUOPPALA_LINKKI, the
 // page's own address when it has a room's link; KUOPPALA_UUSI_HUONE, the number of players
 // when it makes a room for the game of its command line; KUOPPALA_VERKKO, the broker on the
-// site's own origin; KUOPPALA_SIVU, the site's address for the links.
+// site's own origin; KUOPPALA_SIVU, the site's address for the links; and a test's
+// KUOPPALA_HAND_OVER_S, how soon seat 1 plays an absent seat's moment.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -103,6 +104,8 @@ int play_online(int argc, char** argv) {
     };
     options.on_report = [](const std::string& text) { page_room_message(text.c_str()); };
     options.sound_log_path = settings.sound_log;
+    if (const std::optional<double> after = read_hand_over_s(setting("KUOPPALA_HAND_OVER_S")))
+        options.hand_over_after_s = *after;
     options.view = make_device(program_titles("kuoppa"), settings);
     return play_room(broker, link, std::move(session));
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,6 +27,13 @@ using namespace kuoppala::online;
 
 const char* const default_broker = "nats://127.0.0.1:4222";
 const char* const default_site = "http://127.0.0.1:8080";
+
+// SIGUSR1 asks for a shot of the screen as it is (KUOPPALA_SIGNAL_SHOT): a test's look at a
+// running client, which has no script of its own to take shots with.
+volatile std::sig_atomic_t shot_asked = 0;
+extern "C" void ask_for_shot(int) {
+    shot_asked = 1;
+}
 
 std::string environment(const char* name, const char* otherwise) {
     const char* value = std::getenv(name);
@@ -113,10 +121,21 @@ int run(int argc, char** argv) {
     };
     OnlineOptions& options = session.options;
     options.sound_log_path = settings.sound_log;
-    // Test switches: how soon an absent player's turn is handed over, and a headless seat's
-    // script played in real time.
-    if (const char* after = std::getenv("KUOPPALA_HAND_OVER_S"))
-        options.hand_over_after_s = std::atof(after);
+    // Test switches: how soon an absent player's turn is handed over, a headless seat's
+    // script played in real time, and a shot of the screen whenever a signal asks for one
+    // (KUOPPALA_SIGNAL_SHOT, named from where the program started: the game plays in the
+    // room's folder).
+    if (const std::string shot = environment("KUOPPALA_SIGNAL_SHOT", ""); !shot.empty()) {
+        std::signal(SIGUSR1, ask_for_shot);
+        options.shot_asked = [path = std::filesystem::absolute(shot).string()] {
+            if (shot_asked == 0) return std::string();
+            shot_asked = 0;
+            return path;
+        };
+    }
+    if (const std::optional<double> after =
+            read_hand_over_s(environment("KUOPPALA_HAND_OVER_S", "")))
+        options.hand_over_after_s = *after;
     options.real_time = environment("KUOPPALA_PACE", "") == std::string("real");
     if (settings.device == "headless") {
         if (!settings.input.empty()) options.local_input = load_local_script(settings.input);

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -118,6 +120,15 @@ int read_seat_count(const std::string& text) {
     if (text.size() != 1 || text[0] < '1' || text[0] > '9')
         throw std::runtime_error("pelaajia voi olla 1-9");
     return text[0] - '0';
+}
+
+std::optional<double> read_hand_over_s(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
 }
 
 MadeRoom make_game_room(Broker& broker, int seats, const std::string& command,

@@ -3,6 +3,7 @@
 // link's seat (or watching) in a fresh folder of the room's own.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& c
 // The number of players a command line or a page asks for, "1" to "9"; throws
 // std::runtime_error for anything else.
 int read_seat_count(const std::string& text);
+
+// The test switch that hands an absent seat's moment to seat 1 sooner than the two minutes
+// (KUOPPALA_HAND_OVER_S natively, the page's hand_over_s): a number of seconds, 0 or more;
+// none for anything else.
+std::optional<double> read_hand_over_s(const std::string& text);
 
 // A room made by this client, which then plays its seat 1.
 struct MadeRoom {

@@ -420,6 +420,35 @@ TEST(OnlinePlay, the_game_goes_on_when_the_clusters_stream_leader_dies) {
     });
 }
 
+TEST(OnlinePlay, the_rooms_stream_made_while_the_cluster_gathers_its_nodes_outlives_its_leader) {
+    // The first client comes while the third node is still starting, to two nodes that have
+    // settled as a cluster of two (a few seconds): the stream is made for three nodes once the
+    // third is there, never for one, which a crash of that node would take.
+    e2e::TempDir dir;
+    NatsCluster cluster(dir / "cluster", 2);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::thread third([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        cluster.start("n3");
+    });
+    Broker(cluster.url()).ensure_stream();
+    third.join();
+    const std::string leader = Broker(cluster.url()).stream_leader();
+    ASSERT_FALSE(leader.empty());
+    cluster.kill(leader);
+    std::string next;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (next.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        try {
+            next = Broker(cluster.url()).stream_leader();
+        } catch (const std::runtime_error&) {
+        }
+    }
+    EXPECT_FALSE(next.empty());
+    EXPECT_NE(next, leader);
+}
+
 TEST(OnlinePlay, bad_links_rooms_and_brokers_get_a_clear_answer) {
     Game game;
     // A room made by another build of the game, with a seat.

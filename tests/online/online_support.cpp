@@ -214,37 +214,39 @@ void Relay::run() {
     close_all();
 }
 
-NatsCluster::NatsCluster(const fs::path& directory) {
+NatsCluster::NatsCluster(const fs::path& directory, int started) : directory_(directory) {
     fs::create_directories(directory);
-    std::vector<int> routes;
+    std::vector<int> routes, websockets;
     int next = 18760;
     for (int i = 0; i < 3; ++i) {
         ports_.push_back(reserve_port(next));
         routes.push_back(reserve_port(ports_.back() + 1));
-        next = routes.back() + 1;
+        websockets.push_back(reserve_port(routes.back() + 1));
+        next = websockets.back() + 1;
     }
-    const fs::path config = fs::path(PROJECT_SOURCE_DIR) / "packaging/nats/cluster-node.conf";
     for (int i = 0; i < 3; ++i) {
         const std::string name = "n" + std::to_string(i + 1);
         std::vector<std::pair<std::string, std::string>> env = {
             {"KUOPPALA_NODE_NAME", name},
             {"KUOPPALA_NODE_PORT", std::to_string(ports_[i])},
             {"KUOPPALA_ROUTE_PORT", std::to_string(routes[i])},
+            {"KUOPPALA_NODE_WS_PORT", std::to_string(websockets[i])},
             {"KUOPPALA_NODE_STORE", (directory / name).string()},
         };
         for (int r = 0; r < 3; ++r)
             env.emplace_back("KUOPPALA_ROUTE_" + std::to_string(r + 1),
                              "nats-route://127.0.0.1:" + std::to_string(routes[r]));
-        pids_[name] = spawn({"nats-server", "-c", config.string()}, directory,
-                            directory / (name + ".out"), directory / (name + ".err"), env);
+        envs_[name] = env;
+        if (i < started) start(name);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (const int port : ports_)
-        while (!port_answers(port)) {
+    for (int i = 0; i < started; ++i)
+        while (!port_answers(ports_[std::size_t(i)])) {
             if (std::chrono::steady_clock::now() > deadline)
                 throw std::runtime_error("the cluster did not start");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    if (started < 3) return;
     // Ready once JetStream has its leader and keeps the rooms' stream on three nodes.
     for (;;) {
         try {
@@ -257,6 +259,12 @@ NatsCluster::NatsCluster(const fs::path& directory) {
             throw std::runtime_error("the cluster's JetStream did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+}
+
+void NatsCluster::start(const std::string& node) {
+    const fs::path config = fs::path(PROJECT_SOURCE_DIR) / "packaging/nats/cluster-node.conf";
+    pids_[node] = spawn({"nats-server", "-c", config.string()}, directory_,
+                        directory_ / (node + ".out"), directory_ / (node + ".err"), envs_.at(node));
 }
 
 NatsCluster::~NatsCluster() {

@@ -32,17 +32,22 @@ private:
 };
 
 // Three nodes of packaging/nats/cluster-node.conf, named n1-n3, the stream kept on all three.
+// The first `started` start at once, the others when start() says; with all three the cluster
+// is ready when made (its stream has a leader), otherwise the stream is the test's to make.
 class NatsCluster {
 public:
-    explicit NatsCluster(const std::filesystem::path& directory);
+    explicit NatsCluster(const std::filesystem::path& directory, int started = 3);
     ~NatsCluster();
     NatsCluster(const NatsCluster&) = delete;
     NatsCluster& operator=(const NatsCluster&) = delete;
 
+    void start(const std::string& node);
     void kill(const std::string& node);  // SIGKILL, as a crash would
     std::string url() const;             // the three client addresses
 
 private:
+    std::filesystem::path directory_;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> envs_;
     std::map<std::string, pid_t> pids_;
     std::vector<int> ports_;
 };

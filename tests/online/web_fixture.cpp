@@ -6,6 +6,9 @@
 //   online_web_fixture delete-stream URL
 //                                       tries to remove the rooms' stream: 0 when the broker
 //                                       refused and the stream is still there
+//   online_web_fixture leader URL       makes the rooms' stream where it is missing and prints
+//                                       the name of the node that leads it, once one does; 1
+//                                       when the stream is not kept on three nodes
 //   online_web_fixture out-of-turn URL ROOM SEAT SEED
 //                                       publishes a key Enter of SEAT, signed with the session
 //                                       key of SEED and numbered as the seat's next record, just
@@ -13,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
+#include <thread>
 
 #include <nats/nats.h>
 
@@ -22,6 +27,26 @@
 #include "online/room_log.h"
 
 using namespace kuoppala::online;
+
+namespace {
+
+// How many nodes keep the rooms' stream; 0 when the broker does not answer.
+int stream_copies(const char* url) {
+    natsConnection* connection = nullptr;
+    jsCtx* js = nullptr;
+    jsStreamInfo* info = nullptr;
+    int copies = 0;
+    if (natsConnection_ConnectTo(&connection, url) == NATS_OK &&
+        natsConnection_JetStream(&js, connection, nullptr) == NATS_OK &&
+        js_GetStreamInfo(&info, js, room_stream, nullptr, nullptr) == NATS_OK)
+        copies = info->Cluster != nullptr ? 1 + info->Cluster->ReplicasLen : 1;
+    if (info != nullptr) jsStreamInfo_Destroy(info);
+    if (js != nullptr) jsCtx_Destroy(js);
+    if (connection != nullptr) natsConnection_Destroy(connection);
+    return copies;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc == 3 ? argv[1] : "";
@@ -34,6 +59,24 @@ int main(int argc, char** argv) {
         if (room.empty()) return 1;
         std::cout << room << '\n';
         return 0;
+    }
+    if (what == "leader") {
+        // A cluster that has just started elects its JetStream leaders within a few seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            try {
+                Broker broker(argv[2]);
+                broker.ensure_stream();
+                if (const std::string leader = broker.stream_leader(); !leader.empty()) {
+                    if (stream_copies(argv[2]) != 3) return 1;
+                    std::cout << leader << '\n';
+                    return 0;
+                }
+            } catch (const std::runtime_error&) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return 1;
     }
     if (what == "delete-stream") {
         natsConnection* connection = nullptr;
@@ -80,7 +123,7 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
-    std::cerr << "usage: online_web_fixture files DIR | other-build URL |"
-                 " out-of-turn URL ROOM SEAT SEED\n";
+    std::cerr << "usage: online_web_fixture files DIR | other-build URL | delete-stream URL |"
+                 " leader URL | out-of-turn URL ROOM SEAT SEED\n";
     return 2;
 }

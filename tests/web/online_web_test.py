@@ -8,11 +8,15 @@ nginx and nats-server on private ports), in headless Chromium with real key and 
 Two pages (seats 1 and 2, each its own browser) and a native headless spectator (kuoppaverkko)
 play a two-hole game. Seat 2's keys in seat 1's turn count for nothing (pressed in its page, or
 signed and written straight to the broker), seat 2's page is reloaded mid-game and rejoins its
-seat, and a spectator's page comes after the first hole: all four end with the same tilasto.dat
+seat, and a spectator's page comes after the first hole: the course is the same picture, pixel
+for pixel, in the pages and the native spectator, and all four end with the same tilasto.dat
 and the same last screen, and so does the spectators' link replaying the finished room. Bad
 links, a missing room, another build's room, a taken seat and a broker that is down each get
 their clear answer, and the broker refuses to remove the rooms' stream. The broker stopped and
-started again mid-game is shown, and the game goes on to the same end."""
+started again mid-game is shown, and the game goes on to the same end. On a three-node cluster
+behind the site, seat 1's page plays the turns of a seat 2 that never comes, its node (the
+stream's leader) is killed mid-game, and it, a spectator's page and the native spectator end
+identical."""
 
 import os
 import shutil
@@ -25,7 +29,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 from browser import Browser, ServedSite  # noqa: E402
-from web_test import differing_pixels, upload  # noqa: E402
+from web_test import differing_pixels, read_indexed_png, upload  # noqa: E402
 
 SITE = None
 BUILD = None
@@ -40,20 +44,22 @@ STATISTICS_TAILS = [" * Voittaja       Reiki\x84:  2  Ly\x94ntej\x84:  3 \r\n",
 
 
 class Served:
-    """tools/web/serve_online.sh on PORT (the broker on PORT+1, its WebSocket at /nats)."""
+    """tools/web/serve_online.sh on PORT (the broker on PORT+1, its WebSocket at /nats), or in
+    front of a cluster's nodes (a Cluster)."""
 
-    def __init__(self, port=None):
+    def __init__(self, port=None, cluster=None, first=None):
         self.port = port or PORT
         self.run_dir = tempfile.mkdtemp(prefix="kuoppala-online-serve-")
+        self.restarted = None
+        nodes = cluster.websockets(first) if cluster else []
         self.process = subprocess.Popen(
             [os.path.join(ROOT, "tools", "web", "serve_online.sh"), SITE, str(self.port),
-             self.run_dir], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+             self.run_dir, *nodes], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         lines = [self.process.stdout.readline() for _ in range(2)]
         if "served at" not in lines[-1]:
             self.close()
             raise RuntimeError("serve did not start: " + "".join(lines))
-        self.broker = f"nats://127.0.0.1:{self.port + 1}"
-        self.restarted = None
+        self.broker = cluster.url if cluster else f"nats://127.0.0.1:{self.port + 1}"
 
     def url(self, page):
         return f"http://127.0.0.1:{self.port}/{page}"
@@ -89,6 +95,57 @@ class Served:
         shutil.rmtree(self.run_dir, ignore_errors=True)
 
 
+class Cluster:
+    """Three nodes of packaging/nats/cluster-node.conf, n1-n3: their client ports from `port` on,
+    then their cluster ports, then their WebSocket listeners; the rooms' stream on all three."""
+
+    NAMES = ("n1", "n2", "n3")
+
+    def __init__(self, port):
+        self.dir = tempfile.mkdtemp(prefix="kuoppala-online-cluster-")
+        self.clients = [port + i for i in range(3)]
+        routes = [port + 3 + i for i in range(3)]
+        self.ws = [port + 6 + i for i in range(3)]
+        self.url = ",".join(f"nats://127.0.0.1:{p}" for p in self.clients)
+        self.processes = {}
+        for i, name in enumerate(self.NAMES):
+            env = dict(os.environ, KUOPPALA_NODE_NAME=name,
+                       KUOPPALA_NODE_PORT=str(self.clients[i]),
+                       KUOPPALA_NODE_WS_PORT=str(self.ws[i]),
+                       KUOPPALA_ROUTE_PORT=str(routes[i]),
+                       KUOPPALA_NODE_STORE=os.path.join(self.dir, name),
+                       **{f"KUOPPALA_ROUTE_{r + 1}": f"nats-route://127.0.0.1:{routes[r]}"
+                          for r in range(3)})
+            with open(os.path.join(self.dir, name + ".log"), "wb") as log:
+                self.processes[name] = subprocess.Popen(
+                    ["nats-server", "-c", os.path.join(ROOT, "packaging", "nats",
+                                                       "cluster-node.conf")],
+                    env=env, stdout=log, stderr=subprocess.STDOUT)
+
+    def leader(self):
+        """The node that leads the rooms' stream (made where missing), once one does."""
+        return subprocess.run([os.path.join(BUILD, "tests", "online_web_fixture"), "leader",
+                               self.url], check=True, stdout=subprocess.PIPE, text=True,
+                              timeout=60).stdout.strip()
+
+    def websockets(self, first=None):
+        """The nodes' WebSocket addresses, `first`'s first."""
+        order = sorted(range(3), key=lambda i: self.NAMES[i] != first)
+        return [f"127.0.0.1:{self.ws[i]}" for i in order]
+
+    def kill(self, name):
+        """SIGKILL, as a crash would."""
+        self.processes[name].kill()
+        self.processes[name].wait()
+
+    def close(self):
+        for process in self.processes.values():
+            if process.poll() is None:
+                process.terminate()
+                process.wait(timeout=20)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
 def room(browser, what):
     return browser.evaluate(f"kuoppalaPage.room.{what}")
 
@@ -106,6 +163,27 @@ def statistics_offered(browser):
         const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
         return Array.from(bytes, (b) => String.fromCharCode(b)).join('');
     })()""").encode("latin-1")
+
+
+def settled_picture(browser):
+    """The page's picture once it stays the same for a moment (a ball at rest)."""
+    picture = browser.canvas_rgb()
+    for _ in range(30):
+        browser.pump(0.3)
+        previous, picture = picture, browser.canvas_rgb()
+        if picture == previous:
+            return picture
+    raise TimeoutError("the picture keeps changing")
+
+
+def wait_console(browser, text, count, timeout=30):
+    """Waits until the page's console holds `count` lines with `text`."""
+    deadline = time.monotonic() + timeout
+    while sum(text in line for line in browser.console) < count:
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"waited {timeout} s for '{text}' {count} times; console: "
+                               + " | ".join(browser.console[-10:]))
+        browser.pump(0.05)
 
 
 def click_canvas(browser, x, y):
@@ -153,9 +231,10 @@ class OnlineInThePage(unittest.TestCase):
     def open(self, browser, query):
         browser.open(self.served.url("kuoppa.html?scale=1&" + query))
 
-    def create_room(self, browser, seats=2):
+    def create_room(self, browser, seats=2, query=""):
         """Seat 1's page: the two-hole game's files uploaded to the browser's folder, then a
-        room made for them. Returns the room's links by seat (0: the spectators')."""
+        room made for them (with the page's further `query`). Returns the room's links by seat
+        (0: the spectators')."""
         self.open(browser, "args=%3F")  # the game's help: a page that only shows the files
         browser.evaluate("document.getElementById('files-toggle').click()")
         files = {}
@@ -163,7 +242,8 @@ class OnlineInThePage(unittest.TestCase):
             with open(os.path.join(self.fixture, name), "rb") as f:
                 files[name] = f.read()
         self.assertIn("Tallennettu", upload(self, browser, files))
-        self.open(browser, f"verkko={seats}&args=kaksi.dat&clock={CLOCK.replace(' ', '%20')}")
+        self.open(browser, f"verkko={seats}&args=kaksi.dat&clock={CLOCK.replace(' ', '%20')}"
+                           + query)
         browser.wait_for(f"Object.keys(kuoppalaPage.room.links).length === {seats + 1}",
                          timeout=20, what="the invite links")
         links = {int(k): v for k, v in room(browser, "links").items()}
@@ -172,15 +252,67 @@ class OnlineInThePage(unittest.TestCase):
         return links
 
     def native_spectator(self, link):
+        """kuoppaverkko watching headless, in its own folder; native_picture() shows its
+        screen."""
         where = os.path.join(self.work, "native")
         os.makedirs(where)
         env = dict(os.environ, KUOPPALA_DEVICE="headless", KUOPPALA_VERKKO=self.served.broker,
-                   KUOPPALA_INPUT=os.devnull)
+                   KUOPPALA_INPUT=os.devnull,
+                   KUOPPALA_SIGNAL_SHOT=os.path.join(where, "shot.png"))
         process = subprocess.Popen([os.path.join(BUILD, "dist", "kuoppaverkko"), "--liity", link],
                                    cwd=where, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
         return process, where
+
+    def ends_alike(self, pages, spectator, native_dir, links):
+        """The end of the two-hole game: each page holds the last screen (the statistics) until
+        its player presses a key. The native spectator ends by itself, every page with status
+        0 and no mismatch said; all keep the same tilasto.dat (the game's two lines), the pages
+        show the same picture, and each prints the screen the native spectator prints. Returns
+        that picture, the screen's lines and the statistics."""
+        out, err = spectator.communicate(timeout=60)
+        self.assertEqual(spectator.returncode, 0, err)
+        pictures = []
+        for page in pages:
+            page.pump(1.0)
+            pictures.append(page.canvas_rgb())
+            page.enter()
+            page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
+        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
+                               "tilasto.dat"), "rb") as f:
+            native_statistics = f.read()
+        statistics = []
+        for page in pages:
+            self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
+            self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
+                                           ".includes('EROTUS')"), False)
+            statistics.append(statistics_offered(page))
+        self.assertEqual(statistics, [native_statistics] * len(pages))
+        lines = native_statistics.decode("latin-1").split("\n")
+        self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
+        for picture in pictures[1:]:
+            self.assertIsNone(differing_pixels(pictures[0], picture))
+        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
+        self.assertIn("Toinen", out.decode("utf-8"))
+        for page in pages:
+            self.assertEqual(page.console[-len(native_screen):], native_screen)
+        return pictures[0], native_screen, native_statistics
+
+    def native_picture(self, process, where):
+        """The native spectator's screen as it is now: the shot it writes when signalled."""
+        shot = os.path.join(where, "shot.png")
+        if os.path.exists(shot):
+            os.remove(shot)
+        process.send_signal(signal.SIGUSR1)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if os.path.exists(shot):
+                with open(shot, "rb") as f:
+                    if f.read().endswith(b"IEND\xaeB`\x82"):  # written to its end
+                        return read_indexed_png(shot)
+            time.sleep(0.05)
+        raise TimeoutError("no shot from the native spectator")
 
     def test_the_game_goes_on_after_the_broker_stops_and_starts_again(self):
         # A broker of this test's own, stopped while seat 1 aims and started again.
@@ -216,6 +348,77 @@ class OnlineInThePage(unittest.TestCase):
         self.assertEqual(statistics_offered(one), native_statistics)
         native_screen = out.decode("utf-8").rstrip("\n").split("\n")
         self.assertEqual(one.console[-len(native_screen):], native_screen)
+
+    def test_seat_1_plays_an_absent_seat_on_a_cluster_that_loses_its_leader(self):
+        # Three nodes behind the site as a host deploys them, the pages' /nats proxied to them
+        # by nginx, which gives the first page's connection to the first node it lists: the
+        # stream's leader, which dies mid-game under seat 1's page.
+        cluster = Cluster(PORT + 21)
+        self.addCleanup(cluster.close)
+        leader = cluster.leader()
+        served = self.served = Served(PORT + 20, cluster, first=leader)
+        self.addCleanup(served.close)
+        one = self.browser()
+        # Seat 2 never comes: seat 1 plays its moments after half a second of silence.
+        links = self.create_room(one, query="&hand_over_s=0.5")
+        watcher = self.browser()
+        watcher.open(links[0].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
+        watcher.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
+        spectator, native_dir = self.native_spectator(links[0])
+        handed_over = 0
+
+        def seat_2s_moment():
+            """Seat 2 is shown away; seat 1's page is told that it plays for it, and its
+            keys count once its hand-over record is in the log."""
+            nonlocal handed_over
+            wait_owner(one, 2)
+            self.assertEqual(one.evaluate(
+                "document.querySelector('#room-seats li:nth-child(2)').dataset.state"), "a")
+            handed_over += 1
+            wait_console(one, "pelaaja 2 on poissa; paikka 1 pelaa", handed_over)
+            self.assertIn("paikka 1 pelaa hänen vuoronsa",
+                          one.evaluate("document.getElementById('room-message').textContent"))
+            one.pump(0.5)
+
+        wait_owner(one, 1)
+        one.pump(1.0)
+        one.type(" ")
+        one.pump(1.0)
+        one.enter()  # seat 1 holes REIKA1 in one
+        seat_2s_moment()
+        one.enter()  # and so does seat 2
+        wait_owner(one, 1)
+        one.pump(4.0)
+        one.enter()
+        # The stream's leader dies as hole 2 begins: seat 1's page loses its node, says so and
+        # reaches another through the site.
+        node = "kuoppalaOnline.broker.server()"
+        self.assertEqual(one.evaluate(node), leader)
+        cluster.kill(leader)
+        wait_console(one, "yhteys välittäjään katkesi", 1)
+        wait_console(one, "yhteys välittäjään palasi", 1)
+        self.assertNotIn(one.evaluate(node), ("", leader))
+        one.pump(1.0)
+        for _ in range(4):
+            one.type("s")
+        one.enter()
+        one.pump(0.5)
+        for _ in range(4):
+            one.type("w")
+        one.enter()
+        seat_2s_moment()
+        one.enter()
+        wait_owner(one, 1)
+        one.pump(4.0)
+        one.enter()
+        one.pump(1.0)
+        one.type("Voittaja")
+        one.enter()
+        seat_2s_moment()
+        one.type("Toinen")
+        one.enter()
+
+        self.ends_alike((one, watcher), spectator, native_dir, links)
 
     def test_two_pages_and_a_native_spectator_play_a_game_and_end_identical(self):
         one, two = self.browser(), self.browser()
@@ -257,7 +460,14 @@ class OnlineInThePage(unittest.TestCase):
         for _ in range(4):
             one.type("s")
         one.enter()
-        one.pump(0.5)
+        # Once the ball has stopped, the course is the same picture, pixel for pixel, in seat
+        # 1's page, in the spectator's page and in the native spectator. (Seat 2's page shows
+        # its own mouse pointer over it. The game's last screen, the statistics, is the
+        # character screen, which a page shows in nine-pixel cells smoothed to its canvas: it
+        # is compared as text below.)
+        course = settled_picture(one)
+        for picture in (late.canvas_rgb(), self.native_picture(spectator, native_dir)):
+            self.assertIsNone(differing_pixels(course, picture))
         for _ in range(4):
             one.type("w")
         one.enter()
@@ -281,43 +491,16 @@ class OnlineInThePage(unittest.TestCase):
         two.type("Toinen")
         two.enter()
 
-        # Each page holds the last screen (the statistics) until its player presses a key.
-        out, err = spectator.communicate(timeout=60)
-        self.assertEqual(spectator.returncode, 0, err)
-        pictures = []
-        for page in (one, two, late):
-            page.pump(1.0)
-            pictures.append(page.canvas_rgb())
-            page.enter()
-            page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
-        with open(os.path.join(native_dir, "verkko", links[0].split("huone=")[1], "katsoja",
-                               "tilasto.dat"), "rb") as f:
-            native_statistics = f.read()
-        statistics = []
-        for page in (one, two, late):
-            self.assertEqual(page.evaluate("kuoppalaPage.status"), 0)
-            self.assertEqual(page.evaluate("document.getElementById('room-message').textContent"
-                                           ".includes('EROTUS')"), False)
-            statistics.append(statistics_offered(page))
-        self.assertEqual(statistics, [native_statistics] * 3)
-        lines = native_statistics.decode("latin-1").split("\n")
-        self.assertEqual([line[21:] + "\n" for line in lines[:2]], STATISTICS_TAILS)
-        # The same last picture: the pages' pixels alike, and the screen the native spectator
-        # ends with the one both pages print at their end.
-        self.assertIsNone(differing_pixels(pictures[0], pictures[1]))
-        self.assertIsNone(differing_pixels(pictures[0], pictures[2]))
-        native_screen = out.decode("utf-8").rstrip("\n").split("\n")
-        self.assertIn("Toinen", out.decode("utf-8"))
-        for page in (one, two, late):
-            self.assertEqual(page.console[-len(native_screen):], native_screen)
+        picture, native_screen, native_statistics = self.ends_alike(
+            (one, two, late), spectator, native_dir, links)
 
         # The spectators' link of the finished room replays the game to the same end.
         one.open(links[0].replace("kuoppa.html?", "kuoppa.html?scale=1&"))
         one.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")
         deadline = time.monotonic() + 30
-        while one.canvas_rgb() != pictures[0] and time.monotonic() < deadline:
+        while one.canvas_rgb() != picture and time.monotonic() < deadline:
             one.pump(0.5)
-        self.assertIsNone(differing_pixels(one.canvas_rgb(), pictures[0]))
+        self.assertIsNone(differing_pixels(one.canvas_rgb(), picture))
         one.enter()
         one.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the replay's end")
         self.assertEqual(one.console[-len(native_screen):], native_screen)

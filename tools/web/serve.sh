@@ -8,7 +8,7 @@
 # file's own type, and has every answer revalidated (no-cache), so that a new build's service
 # worker is found at the next visit while the worker keeps the site for offline use. More
 # locations (a proxied service, say) go into RUN_DIR/locations/*.conf, which the server
-# includes.
+# includes, and the upstreams they proxy to into RUN_DIR/upstreams/*.conf.
 set -euo pipefail
 if [ $# -ne 3 ] || ! [[ $2 =~ ^[0-9]+$ ]] || [ "$2" -lt 1 ] || [ "$2" -gt 65535 ]; then
     echo "usage: serve.sh SITE_DIR PORT RUN_DIR" >&2
@@ -21,7 +21,7 @@ run=$(cd "$3" && pwd)
 [ -f "$site/index.html" ] || { echo "serve.sh: $site holds no site" >&2; exit 1; }
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 brotli_module=/usr/lib/nginx/modules/ngx_http_brotli_static_module.so
-mkdir -p "$run/temp" "$run/locations"
+mkdir -p "$run/temp" "$run/locations" "$run/upstreams"
 
 # Run by root, nginx would hand its workers to another user that may not read the site.
 user_line=""
@@ -63,6 +63,7 @@ http {
     fastcgi_temp_path $run/temp/fastcgi;
     uwsgi_temp_path $run/temp/uwsgi;
     scgi_temp_path $run/temp/scgi;
+    include $run/upstreams/*.conf;
 
     server {
         listen 127.0.0.1:$port;
