@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "backends/device_factory.h"
 #include "game/game.h"
 #include "online/broker.h"
 #include "online_play.h"
-#include "backends/device_factory.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
 #include "program_start.h"
