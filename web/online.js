@@ -133,6 +133,7 @@ function orderedConsumer(filter, from, take, empty) {
     const info = await api('CONSUMER.CREATE.' + stream, { stream_name: stream, config });
     if (empty && info.num_pending === 0 && info.delivered.consumer_seq === 0 &&
         subscription === current) empty(info.name);
+    return info.name;
   }
 
   // Made again (one making at a time); a failed making is tried again while the consumer is in
@@ -250,6 +251,16 @@ function followLive() {
   });
 }
 
+// The stream sequence of the last message stored on `subject`: 0 for none, -1 on failure.
+async function lastStored(subject) {
+  try {
+    return (await api('STREAM.MSG.GET.' + stream, { last_by_subj: subject })).message.seq;
+  } catch (error) {
+    const code = error?.api_error?.err_code;
+    return code === noMessageFound || code === streamNotFound ? 0 : -1;
+  }
+}
+
 // Reads the room from stream sequence `from` on through an ordered consumer, in place of the
 // last one; the live copies wait meanwhile.
 async function readFrom(from) {
@@ -264,20 +275,31 @@ async function readFrom(from) {
     followLive();
     try { await connection.flush(); } catch (error) { return failed(error); }
   }
+  // What the consumer must reach: the room's last message now. Anything stored later comes
+  // among the live copies. (Its messages' pending counts alone do not tell: nats-server 2.9
+  // counts a filtered consumer's pending one too many at times, and it never reaches 0.)
   const log = 'kuoppala.room.' + followed + '.log';
+  let target = 0;
+  if (live) {
+    const last = await Promise.all([log, 'kuoppala.room.' + followed + '.hash'].map(lastStored));
+    target = last.includes(-1) ? Infinity : Math.max(...last);
+    if (mine !== generation) return true;  // a newer read took over
+  }
   const take = (message) => {
     if (mine !== generation || !catchingUp) return;
     takeMessage(message.subject === log, message.seq, message.data);
-    if (message.pending === 0) caughtUp(mine, message.name);
+    if (message.pending === 0 || message.seq >= target) caughtUp(mine, message.name);
   };
   const empty = (name) => caughtUp(mine, name);
+  const nothingToRead = target < from;
   // The first consumer after a change of the stream's leader may time out once: try again.
   for (let attempt = 0; attempt < 3; ++attempt) {
     const made = orderedConsumer('kuoppala.room.' + followed + '.>', from, take, empty);
     if (mine === generation) consumer = made;
     try {
-      await made.made;
+      const name = await made.made;
       if (mine !== generation) made.stop();  // a newer read took over
+      else if (nothingToRead) caughtUp(mine, name);
       return true;
     } catch (error) {
       made.stop();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "online/record.h"
 
@@ -118,6 +119,16 @@ bool RoomReader::read_from(std::uint64_t from) {
             return false;
         }
     }
+    // What the consumer must reach: the room's last message now. Anything stored later comes
+    // among the live copies. (Its messages' pending counts alone do not tell: nats-server 2.9
+    // counts a filtered consumer's pending one too many at times, and it never reaches 0.)
+    const std::uint64_t target = live_ ? std::max(last_stored("kuoppala.room." + room_ + ".log"),
+                                                  last_stored("kuoppala.room." + room_ + ".hash"))
+                                       : 0;
+    {
+        const std::lock_guard lock(mutex_);
+        target_ = target;
+    }
     jsSubOptions options;
     jsSubOptions_Init(&options);
     options.Stream = room_stream;
@@ -144,7 +155,8 @@ bool RoomReader::read_from(std::uint64_t from) {
     // Nothing to read at all: caught up at once (otherwise the last message says so).
     jsConsumerInfo* info = nullptr;
     if (live_ && natsSubscription_GetConsumerInfo(&info, made, nullptr, nullptr) == NATS_OK) {
-        const bool nothing = info->NumPending == 0 && info->Delivered.Consumer == 0;
+        const bool nothing =
+            (info->NumPending == 0 && info->Delivered.Consumer == 0) || target < from;
         const std::string name = info->Name != nullptr ? info->Name : "";
         jsConsumerInfo_Destroy(info);
         const std::lock_guard lock(mutex_);
@@ -178,7 +190,20 @@ void RoomReader::on_consumer(natsMsg* message, const Tag& tag) {
     if (tag.generation != generation_ || !catching_up_) return;
     take_new(on_log, seq, std::move(data));
     consumer_name_ = consumer;
-    if (pending == 0) caught_up();
+    if (pending == 0 || seq >= target_) caught_up();
+}
+
+std::uint64_t RoomReader::last_stored(const std::string& subject) {
+    natsMsg* message = nullptr;
+    jsErrCode error = jsErrCode(0);
+    const natsStatus status =
+        js_GetLastMsg(&message, js_, room_stream, subject.c_str(), nullptr, &error);
+    if (status == NATS_NOT_FOUND || error == JSNoMessageFoundErr) return 0;
+    // No answer: then the pending counts are all there is to go by.
+    if (status != NATS_OK) return std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t seq = natsMsg_GetSequence(message);
+    natsMsg_Destroy(message);
+    return seq;
 }
 
 void RoomReader::on_live(natsMsg* message) {

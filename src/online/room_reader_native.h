@@ -58,6 +58,8 @@ public:
 private:
     void on_consumer(natsMsg* message, const Tag& tag);
     void on_live(natsMsg* message);
+    // The stream sequence of the last message stored on `subject`; 0 for none.
+    std::uint64_t last_stored(const std::string& subject);
     void offer(Copy copy);
     bool take_new(bool on_log, std::uint64_t seq, std::string data);
     void caught_up();
@@ -80,6 +82,7 @@ private:
     std::uint64_t read_again_from_ = 0;  // a gap seen on a live subject: read again from here
     std::vector<Copy> waiting_;          // live copies that came while the consumer reads
     std::uint64_t last_log_ = 0, last_hash_ = 0;
+    std::uint64_t target_ = 0;  // a read through a consumer has caught up at this sequence
 
     static void consumer_callback(natsConnection*, natsSubscription*, natsMsg*, void*);
     static void live_callback(natsConnection*, natsSubscription*, natsMsg*, void*);
