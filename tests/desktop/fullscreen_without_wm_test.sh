@@ -26,7 +26,8 @@ else
     exec 3>"$scratch/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
     server=$!
-    for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+    [ -s "$scratch/display" ] || { echo "FAIL: Xvfb gave no display in 30 s" >&2; exit 1; }
     export DISPLAY=:$(cat "$scratch/display")
 fi
 export SDL_AUDIODRIVER=dummy KUOPPALA_DEVICE=sdl
@@ -52,13 +53,17 @@ start_game() {  # start_game [ENVIRONMENT...]: the game, kept waiting at its fir
         >/dev/null 2>&1 &
     game=$!
     # SDL may make the window twice while it picks a renderer: the one that stays is looked up
-    # once the game has settled.
-    for _ in $(seq 50); do
+    # once the game has settled. A machine busy with other tests may take a while to start it.
+    for _ in $(seq 300); do
         xdotool search --pid "$game" >/dev/null 2>&1 && break
         sleep 0.1
     done
     sleep 1
-    window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1)
+    window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1 || true)
+    if [ -z "$window" ]; then
+        echo "FAIL: the game opened no window in 30 s" >&2
+        exit 1
+    fi
 }
 settles_at() {  # settles_at X,Y WxH: the window reaches that place and size within 10 s
     for _ in $(seq 100); do
