@@ -50,7 +50,7 @@ geometry() {  # the game window's place and size: X,Y WxH
 start_game() {  # start_game [ENVIRONMENT...]: the game, kept waiting at its first question
     printf '+60 key Esc\n' >"$scratch/wait.script"
     (cd "$build_dir/dist" && exec env "$@" KUOPPALA_INPUT="$scratch/wait.script" ./kuoppa) \
-        >/dev/null 2>&1 &
+        >"$scratch/game.log" 2>&1 &
     game=$!
     # SDL may make the window twice while it picks a renderer: the one that stays is looked up
     # once the game has settled. A machine busy with other tests may take a while to start it.
@@ -62,6 +62,7 @@ start_game() {  # start_game [ENVIRONMENT...]: the game, kept waiting at its fir
     window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1 || true)
     if [ -z "$window" ]; then
         echo "FAIL: the game opened no window in 30 s" >&2
+        cat "$scratch/game.log" "$scratch/xvfb.log" >&2
         exit 1
     fi
 }
