@@ -257,7 +257,9 @@ async function lastStored(subject) {
     return (await api('STREAM.MSG.GET.' + stream, { last_by_subj: subject })).message.seq;
   } catch (error) {
     const code = error?.api_error?.err_code;
-    return code === noMessageFound || code === streamNotFound ? 0 : -1;
+    if (code === noMessageFound || code === streamNotFound) return 0;
+    failed(error);
+    return -1;
   }
 }
 
@@ -470,16 +472,7 @@ const broker = {
 
   // The stream sequence of the room's last log record; 0 for none, -1 on failure.
   async lastLogSeq(room) {
-    try {
-      const answer = await api('STREAM.MSG.GET.' + stream,
-        { last_by_subj: 'kuoppala.room.' + room + '.log' });
-      return answer.message.seq;
-    } catch (error) {
-      const code = error?.api_error?.err_code;
-      if (code === noMessageFound || code === streamNotFound) return 0;
-      failed(error);
-      return -1;
-    }
+    return lastStored('kuoppala.room.' + room + '.log');
   },
 };
 

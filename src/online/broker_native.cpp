@@ -250,17 +250,10 @@ PublishResult Broker::publish(const std::string& subject, const std::string& rec
 }
 
 std::uint64_t Broker::last_log_seq(const std::string& room) {
-    natsMsg* message = nullptr;
-    jsErrCode error = jsErrCode(0);
-    const std::string subject = log_subject(room);
-    const natsStatus status =
-        js_GetLastMsg(&message, parts_->js, room_stream, subject.c_str(), nullptr, &error);
-    if (status == NATS_NOT_FOUND || error == JSNoMessageFoundErr) return 0;
-    if (status != NATS_OK)
-        throw std::runtime_error("huonetta ei voi lukea (" + status_text(status) + ")");
-    const std::uint64_t seq = natsMsg_GetSequence(message);
-    natsMsg_Destroy(message);
-    return seq;
+    natsStatus status = NATS_OK;
+    const std::optional<std::uint64_t> seq = last_stored_seq(parts_->js, log_subject(room), status);
+    if (!seq) throw std::runtime_error("huonetta ei voi lukea (" + status_text(status) + ")");
+    return *seq;
 }
 
 std::string Broker::stream_leader() {

@@ -122,9 +122,13 @@ bool RoomReader::read_from(std::uint64_t from) {
     // What the consumer must reach: the room's last message now. Anything stored later comes
     // among the live copies. (Its messages' pending counts alone do not tell: nats-server 2.9
     // counts a filtered consumer's pending one too many at times, and it never reaches 0.)
-    const std::uint64_t target = live_ ? std::max(last_stored("kuoppala.room." + room_ + ".log"),
-                                                  last_stored("kuoppala.room." + room_ + ".hash"))
-                                       : 0;
+    // No answer: then the pending counts are all there is to go by.
+    const auto last = [this](const char* kind) {
+        natsStatus status = NATS_OK;
+        return last_stored_seq(js_, "kuoppala.room." + room_ + kind, status)
+            .value_or(std::numeric_limits<std::uint64_t>::max());
+    };
+    const std::uint64_t target = live_ ? std::max(last(".log"), last(".hash")) : 0;
     {
         const std::lock_guard lock(mutex_);
         target_ = target;
@@ -193,14 +197,13 @@ void RoomReader::on_consumer(natsMsg* message, const Tag& tag) {
     if (pending == 0 || seq >= target_) caught_up();
 }
 
-std::uint64_t RoomReader::last_stored(const std::string& subject) {
+std::optional<std::uint64_t> last_stored_seq(jsCtx* js, const std::string& subject,
+                                             natsStatus& status) {
     natsMsg* message = nullptr;
     jsErrCode error = jsErrCode(0);
-    const natsStatus status =
-        js_GetLastMsg(&message, js_, room_stream, subject.c_str(), nullptr, &error);
+    status = js_GetLastMsg(&message, js, room_stream, subject.c_str(), nullptr, &error);
     if (status == NATS_NOT_FOUND || error == JSNoMessageFoundErr) return 0;
-    // No answer: then the pending counts are all there is to go by.
-    if (status != NATS_OK) return std::numeric_limits<std::uint64_t>::max();
+    if (status != NATS_OK) return std::nullopt;
     const std::uint64_t seq = natsMsg_GetSequence(message);
     natsMsg_Destroy(message);
     return seq;

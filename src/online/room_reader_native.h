@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ namespace kuoppala::online {
 bool republishes_live(const jsStreamConfig* config);
 // The same, asked of the broker; false when it does not answer.
 bool stream_republishes(jsCtx* js);
+// The stream sequence of the last message of the rooms' stream on `subject`: 0 for none; none
+// when the broker did not answer (`status` says why).
+std::optional<std::uint64_t> last_stored_seq(jsCtx* js, const std::string& subject,
+                                             natsStatus& status);
 
 class RoomReader {
 public:
@@ -58,8 +63,6 @@ public:
 private:
     void on_consumer(natsMsg* message, const Tag& tag);
     void on_live(natsMsg* message);
-    // The stream sequence of the last message stored on `subject`; 0 for none.
-    std::uint64_t last_stored(const std::string& subject);
     void offer(Copy copy);
     bool take_new(bool on_log, std::uint64_t seq, std::string data);
     void caught_up();

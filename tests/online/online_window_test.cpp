@@ -58,17 +58,7 @@ TEST(OnlineWindow, ten_quick_clicks_on_the_power_bar_raise_the_power_by_ten) {
     GameState game;
     take_mouse_reading(screen, game.last_mouse_reading);
     game.power = 1;
-    for (int i = 0; i < 10; ++i) {
-        for (bool down : {true, false}) {
-            SDL_Event event{};
-            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = 165;
-            event.button.y = 407;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        }
-    }
+    testing::push_clicks(10, 165, 407);
     EXPECT_EQ(aim_and_strike(screen, game), Stage::end_program);
     EXPECT_EQ(game.power, 11);
     // The window's title tells the room's state, as a page shows it beside the picture.

@@ -55,6 +55,22 @@ inline void push_mouse_motion(int window_x, int window_y) {
     SDL_PushEvent(&event);
 }
 
+// `count` left clicks at window point (x, y), all pushed before the program looks again, as a
+// touchpad tap or a fast mouse delivers them.
+inline void push_clicks(int count, int x, int y) {
+    for (int i = 0; i < count; ++i) {
+        for (bool down : {true, false}) {
+            SDL_Event event{};
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = x;
+            event.button.y = y;
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        }
+    }
+}
+
 // Key presses still waiting in SDL's queue, unread by the device.
 inline int unread_key_presses() {
     SDL_PumpEvents();

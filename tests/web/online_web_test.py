@@ -186,6 +186,16 @@ def wait_console(browser, text, count, timeout=30):
         browser.pump(0.05)
 
 
+def standings_and_seat_1s_name(one):
+    """Seat 1 ends the standings and gives its name."""
+    wait_owner(one, 1)
+    one.pump(4.0)
+    one.enter()
+    one.pump(1.0)
+    one.type("Voittaja")
+    one.enter()
+
+
 def click_canvas(browser, x, y):
     """A left click on the picture's pixel (x, y), the picture shown at scale 1."""
     left, top = browser.evaluate(
@@ -408,12 +418,7 @@ class OnlineInThePage(unittest.TestCase):
         one.enter()
         seat_2s_moment()
         one.enter()
-        wait_owner(one, 1)
-        one.pump(4.0)
-        one.enter()
-        one.pump(1.0)
-        one.type("Voittaja")
-        one.enter()
+        standings_and_seat_1s_name(one)
         seat_2s_moment()
         one.type("Toinen")
         one.enter()
@@ -480,12 +485,7 @@ class OnlineInThePage(unittest.TestCase):
         two.pump(1.5)
         two.enter()
         # The standings, then each player's name.
-        wait_owner(one, 1)
-        one.pump(4.0)
-        one.enter()
-        one.pump(1.0)
-        one.type("Voittaja")
-        one.enter()
+        standings_and_seat_1s_name(one)
         wait_owner(two, 2)
         two.pump(1.0)
         two.type("Toinen")

@@ -40,21 +40,6 @@ struct WindowGame {
     GameState game;
 };
 
-// `count` left clicks at window point (x, y), all pushed before the program looks again.
-void push_clicks(int count, int x, int y) {
-    for (int i = 0; i < count; ++i) {
-        for (bool down : {true, false}) {
-            SDL_Event event{};
-            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = x;
-            event.button.y = y;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        }
-    }
-}
-
 TEST(QuickClick, a_click_ends_the_standings_wait_every_time) {
     // Enter every few seconds ends a wait that missed its click (the reading is then 0).
     std::string fallback;
@@ -62,7 +47,7 @@ TEST(QuickClick, a_click_ends_the_standings_wait_every_time) {
     WindowGame window(fallback);
     window.game.player_count = 2;
     for (int round = 0; round < 8; ++round) {
-        push_clicks(1, 300, 200);
+        testing::push_clicks(1, 300, 200);
         show_scoreboard(*window.screen, window.game);
         EXPECT_EQ(window.game.last_mouse_reading.buttons, 1) << "round " << round;
         wait_mouse_release(*window.screen, window.game.last_mouse_reading);
@@ -73,7 +58,7 @@ TEST(QuickClick, a_click_ends_the_standings_wait_every_time) {
 TEST(QuickClick, ten_clicks_on_the_power_bar_raise_the_power_by_ten) {
     WindowGame window("+1.5 key Esc\nwait 10\n");
     window.game.power = 1;
-    push_clicks(10, 165, 407);
+    testing::push_clicks(10, 165, 407);
     EXPECT_EQ(aim_and_strike(*window.screen, window.game), Stage::end_program);
     EXPECT_EQ(window.game.power, 11);
 }
