@@ -314,6 +314,9 @@ async function readFrom(from) {
 
 function failed(error) {
   broker.lastError = (error && (error.message || String(error))) || 'tuntematon virhe';
+  // The last few, with when, for whoever watches the page.
+  broker.errors.push(Math.round(performance.now()) + ' ' + broker.lastError);
+  if (broker.errors.length > 20) broker.errors.shift();
   return false;
 }
 
@@ -323,6 +326,7 @@ function arrived() {
 
 const broker = {
   lastError: '',
+  errors: [],
 
   async connect(url) {
     try {
@@ -446,10 +450,11 @@ const broker = {
   },
 
   // 0: written (seq: its sequence), 1: someone wrote since lastSeq, 2: failed (or no answer
-  // within waitMs).
+  // within waitMs). A negative lastSeq writes wherever the log is now.
   async publishLog(room, data, lastSeq, waitMs) {
     try {
-      const ack = await publishToStream('kuoppala.room.' + room + '.log', data, waitMs, lastSeq);
+      const ack = await publishToStream('kuoppala.room.' + room + '.log', data, waitMs,
+                                        lastSeq < 0 ? undefined : lastSeq);
       return { status: 0, seq: ack.seq };
     } catch (error) {
       failed(error);
@@ -469,6 +474,14 @@ const broker = {
   connected() { return isConnected; },
   // The name of the broker's node the page is connected to, for whoever watches the page.
   server() { return connection?.info?.server_name || ''; },
+  // How the room is being read, for whoever watches the page.
+  reading() {
+    return { live, catchingUp, waiting: waiting.length, consumer: !!consumer,
+             following: !!liveSubscription, lastLogSeq, lastHashSeq,
+             silentMs: Math.round(performance.now() - lastHeard),
+             sinceCheckMs: Math.round(performance.now() - lastCheck),
+             errors: broker.errors };
+  },
 
   // The stream sequence of the room's last log record; 0 for none, -1 on failure.
   async lastLogSeq(room) {

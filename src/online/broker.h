@@ -52,8 +52,10 @@ public:
     std::optional<Incoming> next(std::chrono::milliseconds timeout);
 
     // Publishes on the log subject; `last_seq` is the stream sequence of the last log record
-    // the publisher has read (0: the log must be empty). stale: someone else wrote first.
-    // `seq` becomes the record's own sequence. The broker's answer is awaited `wait_ms`.
+    // the publisher has read (0: the log must be empty; `unguarded`: wherever the log is now).
+    // stale: someone else wrote first. `seq` becomes the record's own sequence. The broker's
+    // answer is awaited `wait_ms`.
+    static constexpr std::uint64_t unguarded = ~std::uint64_t(0);
     PublishResult publish_log(const std::string& room, const std::string& record,
                               std::uint64_t last_seq, std::uint64_t& seq, int wait_ms = 500);
     // Publishes on a subject outside the order.

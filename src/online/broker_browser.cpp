@@ -132,8 +132,9 @@ std::optional<Incoming> Broker::next(std::chrono::milliseconds timeout) {
 PublishResult Broker::publish_log(const std::string& room, const std::string& record,
                                   std::uint64_t last_seq, std::uint64_t& seq, int wait_ms) {
     double written = 0;
-    const int status = page_publish_log(room.c_str(), record.data(), int(record.size()),
-                                        double(last_seq), &written, wait_ms);
+    const int status =
+        page_publish_log(room.c_str(), record.data(), int(record.size()),
+                         last_seq == unguarded ? -1.0 : double(last_seq), &written, wait_ms);
     if (status == 0) seq = std::uint64_t(written);
     return status == 0   ? PublishResult::ok
            : status == 1 ? PublishResult::stale

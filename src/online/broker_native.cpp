@@ -220,8 +220,10 @@ PublishResult Broker::publish_log(const std::string& room, const std::string& re
     if (natsMsg_Create(&message, subject.c_str(), nullptr, record.data(), int(record.size())) !=
         NATS_OK)
         return PublishResult::failed;
-    const std::string expected = std::to_string(last_seq);
-    natsMsgHeader_Set(message, "Nats-Expected-Last-Subject-Sequence", expected.c_str());
+    if (last_seq != unguarded) {
+        const std::string expected = std::to_string(last_seq);
+        natsMsgHeader_Set(message, "Nats-Expected-Last-Subject-Sequence", expected.c_str());
+    }
     jsPubOptions options;
     jsPubOptions_Init(&options);
     options.MaxWait = wait_ms;

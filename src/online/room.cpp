@@ -200,27 +200,38 @@ OpenedRoom open_room(Broker& broker, RoomLog& log, const Link& link, const std::
         write_seed_file(key_path, *seed);
     }
     const KeyPair session = key_pair_from_seed(*seed);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (const std::optional<PublicKey>& bound = log.session_key(link.seat)) {
-            if (*bound == session.public_key) {
-                opened.me = {link.seat, session};
-            } else {
-                opened.message = "paikka " + std::to_string(link.seat) +
-                                 " on jo varattu; katsot peliä katsojana";
-            }
-            return opened;
+    const auto bound_seat = [&] {
+        const std::optional<PublicKey>& bound = log.session_key(link.seat);
+        if (!bound) return false;
+        if (*bound == session.public_key) {
+            opened.me = {link.seat, session};
+        } else {
+            opened.message =
+                "paikka " + std::to_string(link.seat) + " on jo varattu; katsot peliä katsojana";
         }
-        const std::string join =
-            make_record(Kind::join, link.room, link.seat, log.next_number(link.seat), 0,
-                        {key_text(session.public_key)}, invite.secret_key);
+        return true;
+    };
+    if (bound_seat()) return opened;
+    // The join goes in without the sequence guard: the seat's owner may be writing marks many
+    // times a second, faster than a slow device reads and writes again, and a join changes
+    // nothing in the game wherever it stands. The seat's first join in the log binds it;
+    // reading up to ours tells whose that was. (A join written twice, its answer lost, binds
+    // once: the second has the same number.)
+    const std::string join =
+        make_record(Kind::join, link.room, link.seat, log.next_number(link.seat), 0,
+                    {key_text(session.public_key)}, invite.secret_key);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
         std::uint64_t seq = 0;
-        if (broker.publish_log(link.room, join, opened.last_log_seq, seq) == PublishResult::failed)
-            throw std::runtime_error("paikkaa ei saada varattua: välittäjä ei vastaa");
-        // Written, or someone wrote first: read on and look again.
+        if (broker.publish_log(link.room, join, Broker::unguarded, seq, creating_wait_ms) !=
+            PublishResult::ok)
+            continue;
         opened.joined_now = true;
-        read_until(broker, log, opened, broker.last_log_seq(link.room), std::chrono::seconds(20));
+        read_until(broker, log, opened, seq, std::chrono::seconds(20));
+        if (bound_seat()) return opened;
+        throw std::runtime_error("paikkaa ei saada varattua");  // the join never came back
     }
-    throw std::runtime_error("paikkaa ei saada varattua");
+    throw std::runtime_error("paikkaa ei saada varattua: välittäjä ei vastaa");
 }
 
 void write_room_folder(const RoomLog& log, const std::string& folder) {
