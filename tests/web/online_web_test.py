@@ -33,6 +33,17 @@ from web_test import differing_pixels, read_indexed_png, upload  # noqa: E402
 
 SITE = None
 BUILD = None
+# What a wait that timed out reports of a page: its state, the room as it shows it, and the
+# broker client's last error.
+DESCRIBE_PAGE = """JSON.stringify({
+  state: window.kuoppalaPage && kuoppalaPage.state, status: window.kuoppalaPage && kuoppalaPage.status,
+  room: window.kuoppalaPage && Object.assign({}, kuoppalaPage.room, {links: undefined}),
+  shown: ['room-message', 'room-connection', 'room-seats', 'ended-text'].map(
+    (id) => document.getElementById(id) && document.getElementById(id).textContent),
+  brokerError: window.kuoppalaOnline && kuoppalaOnline.broker.lastError,
+  reading: window.kuoppalaOnline && kuoppalaOnline.broker.reading(),
+  node: window.kuoppalaOnline && kuoppalaOnline.broker.server(),
+  address: location.href})"""
 PORT = int(os.environ.get("KUOPPALA_ONLINE_TEST_PORT", "18850"))  # the site; the broker the next two
 CLOCK = "2026-12-24 12:00:00"
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -235,6 +246,7 @@ class OnlineInThePage(unittest.TestCase):
 
     def browser(self):
         browser = Browser(width=1200, height=720)
+        browser.describe = DESCRIBE_PAGE
         self.browsers.append(browser)
         return browser
 
@@ -286,6 +298,12 @@ class OnlineInThePage(unittest.TestCase):
         pictures = []
         for page in pages:
             page.pump(1.0)
+            # A page behind the others (after a node's loss, a cluster may keep a reader
+            # waiting for the stream for tens of seconds) gets its key once it shows the end.
+            deadline = time.monotonic() + 90
+            while (pictures and page.canvas_rgb() != pictures[0]
+                   and time.monotonic() < deadline):
+                page.pump(0.5)
             pictures.append(page.canvas_rgb())
             page.enter()
             page.wait_for("kuoppalaPage.state === 'ended'", timeout=30, what="the game's end")
@@ -513,8 +531,12 @@ class OnlineInThePage(unittest.TestCase):
              self.served.broker], check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
         one, two, third = self.browser(), self.browser(), self.browser()
         links = self.create_room(one)
+        # Seat 2's page on a slow device (its processor at a fiftieth) still takes its seat,
+        # though seat 1's page writes the log many times a second meanwhile.
         two.open(links[2])
-        two.wait_for("kuoppalaPage.room.seat === 2", timeout=20, what="seat 2 taken")
+        two.page("Emulation.setCPUThrottlingRate", rate=50)
+        two.wait_for("kuoppalaPage.room.seat === 2", timeout=120, what="seat 2 taken")
+        two.page("Emulation.setCPUThrottlingRate", rate=1)
         # The seat's link opened elsewhere: the seat is taken, the page watches instead.
         third.open(links[2])
         third.wait_for("kuoppalaPage.room.seat === 0", timeout=20, what="watching")

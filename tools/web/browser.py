@@ -140,6 +140,8 @@ class Browser:
         self.next_id = 0
         self.events = []
         self.console = []
+        # A JavaScript expression whose value a timed-out wait_for reports: what the page shows.
+        self.describe = None
         self.session = None
         self.new_tab()
 
@@ -229,7 +231,13 @@ class Browser:
             if self.evaluate(expression):
                 return
             self.pump(0.05)
-        raise TimeoutError(f"waited {timeout} s for {what or expression}; console: "
+        state = ""
+        if self.describe:
+            try:
+                state = "; page: " + str(self.evaluate(self.describe, timeout=5))
+            except Exception as error:  # the page itself may be what hangs
+                state = f"; page not described ({error})"
+        raise TimeoutError(f"waited {timeout} s for {what or expression}{state}; console: "
                            + " | ".join(self.console[-10:]))
 
     # ---- the page
