@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 
 namespace kuoppala::online {
@@ -224,8 +225,12 @@ OpenedRoom open_room(Broker& broker, RoomLog& log, const Link& link, const std::
     while (std::chrono::steady_clock::now() < deadline) {
         std::uint64_t seq = 0;
         if (broker.publish_log(link.room, join, Broker::unguarded, seq, creating_wait_ms) !=
-            PublishResult::ok)
+            PublishResult::ok) {
+            // A moment before the next try (a lost connection fails at once), taking the log.
+            read_until(broker, log, opened, std::numeric_limits<std::uint64_t>::max(),
+                       std::chrono::milliseconds(100));
             continue;
+        }
         opened.joined_now = true;
         read_until(broker, log, opened, seq, std::chrono::seconds(20));
         if (bound_seat()) return opened;
