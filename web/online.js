@@ -312,10 +312,11 @@ async function readFrom(from) {
   return false;
 }
 
+// Keeps the error among the last few, with when (for whoever watches the page); the last one
+// is the broker's lastError.
 function failed(error) {
-  broker.lastError = (error && (error.message || String(error))) || 'tuntematon virhe';
-  // The last few, with when, for whoever watches the page.
-  broker.errors.push(Math.round(performance.now()) + ' ' + broker.lastError);
+  const text = (error && (error.message || String(error))) || 'tuntematon virhe';
+  broker.errors.push({ atMs: Math.round(performance.now()), text });
   if (broker.errors.length > 20) broker.errors.shift();
   return false;
 }
@@ -325,8 +326,8 @@ function arrived() {
 }
 
 const broker = {
-  lastError: '',
   errors: [],
+  get lastError() { return broker.errors.length ? broker.errors.at(-1).text : ''; },
 
   async connect(url) {
     try {
@@ -384,7 +385,7 @@ const broker = {
         await api('STREAM.CREATE.' + stream, { ...config, num_replicas: replicas });
         return true;
       } catch (error) {
-        broker.lastError = error.message;
+        failed(error);
         const code = error?.api_error?.err_code;
         if (code === replicasNotSupported) {
           replicas = 1;  // a single node

@@ -33,14 +33,14 @@ from web_test import differing_pixels, read_indexed_png, upload  # noqa: E402
 
 SITE = None
 BUILD = None
-# What a wait that timed out reports of a page: its state, the room as it shows it, and the
-# broker client's last error.
+# What a wait that timed out reports of a page: its state, the room as it shows it, how its
+# broker client reads the room (with its last errors) and on which node.
 DESCRIBE_PAGE = """JSON.stringify({
-  state: window.kuoppalaPage && kuoppalaPage.state, status: window.kuoppalaPage && kuoppalaPage.status,
+  state: window.kuoppalaPage && kuoppalaPage.state,
+  status: window.kuoppalaPage && kuoppalaPage.status,
   room: window.kuoppalaPage && Object.assign({}, kuoppalaPage.room, {links: undefined}),
   shown: ['room-message', 'room-connection', 'room-seats', 'ended-text'].map(
     (id) => document.getElementById(id) && document.getElementById(id).textContent),
-  brokerError: window.kuoppalaOnline && kuoppalaOnline.broker.lastError,
   reading: window.kuoppalaOnline && kuoppalaOnline.broker.reading(),
   node: window.kuoppalaOnline && kuoppalaOnline.broker.server(),
   address: location.href})"""
